@@ -1,0 +1,116 @@
+// Entry point: the viewer, or one of the headless commands built on the same window.
+
+#include "app/ui/Hoofd.h"
+#include "app/ui/Prompts.h"
+#include "app/ui/Snapshot.h"
+
+#include <QApplication>
+#include <QJsonDocument>
+#include <QPixmap>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+using namespace kivora;
+
+namespace {
+
+const char* const kUsage =
+    "Usage: kivora [FILE]\n"
+    "       kivora --dump FILE [--lang XX]     print the window's contents after opening FILE as JSON\n"
+    "       kivora --screenshot OUT.png FILE   open FILE, render the window, save it as a PNG\n"
+    "       kivora --version                   print the version\n"
+    "       kivora --help                      print this help\n";
+
+int usageError(const std::string& message) {
+    std::cerr << "kivora: " << message << "\n" << kUsage;
+    return 2;
+}
+
+bool isFile(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec);
+}
+
+// Builds the window offscreen, opens the file through the start-up path, lets it paint.
+std::unique_ptr<TForm1> openOffscreen(const std::string& file, const std::string& language, ScriptedPrompts*& prompts) {
+    auto scripted = std::make_unique<ScriptedPrompts>();
+    prompts = scripted.get();
+    TForm1Options options;
+    options.persistSettings = false;
+    options.startupArgument = file;
+    options.language = language;
+    auto form = std::make_unique<TForm1>(std::move(scripted), options);
+    form->show();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    return form;
+}
+
+int runHeadless(int argc, char** argv, const std::vector<std::string>& args) {
+    const std::string& command = args[0];
+    std::string file, out, language;
+    if (command == "--dump") {
+        if (args.size() == 2) file = args[1];
+        else if (args.size() == 4 && args[2] == "--lang" && args[3].size() == 2) { file = args[1]; language = args[3]; }
+        else return usageError("--dump needs FILE and optionally --lang XX");
+    } else {
+        if (args.size() != 3) return usageError("--screenshot needs OUT.png and FILE");
+        out = args[1];
+        file = args[2];
+    }
+    if (!isFile(file)) return usageError("no such file: " + file);
+
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ScriptedPrompts* prompts = nullptr;
+    auto form = openOffscreen(file, language, prompts);
+    int status = 0;
+    if (command == "--dump") {
+        const QByteArray json = QJsonDocument(windowSnapshot(*form, *prompts)).toJson(QJsonDocument::Indented);
+        std::fwrite(json.constData(), 1, static_cast<std::size_t>(json.size()), stdout);
+    } else {
+        const QPixmap shot = form->grab();
+        if (!shot.save(QString::fromStdString(out), "PNG")) {
+            std::cerr << "kivora: cannot write " << out << "\n";
+            status = 1;
+        }
+    }
+    form->close();
+    return status;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (!args.empty()) {
+        const std::string& a = args[0];
+        if (a == "--version") {
+            if (args.size() != 1) return usageError("--version takes no arguments");
+            std::cout << KIVORA_VERSION_TEXT << "\n";
+            return 0;
+        }
+        if (a == "--help" || a == "-h") {
+            std::cout << kUsage;
+            return 0;
+        }
+        if (a == "--dump" || a == "--screenshot") return runHeadless(argc, argv, args);
+    }
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Veltra Kivora"));
+    auto prompts = std::make_unique<QtPrompts>();
+    QtPrompts* qtPrompts = prompts.get();
+    TForm1Options options;
+    // A first argument that names no file, and any further ones, are ignored.
+    if (!args.empty()) options.startupArgument = args[0];
+    TForm1 form(std::move(prompts), options);
+    qtPrompts->setParentWidget(&form);
+    form.show();
+    return app.exec();
+}

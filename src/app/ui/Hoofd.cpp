@@ -1,0 +1,805 @@
+#include "app/ui/Hoofd.h"
+
+#include "app/Files.h"
+#include "app/Paths.h"
+#include "app/ui/StringGrid.h"
+#include "app/ui/over.h"
+#include "documents/ui/DocumentView.h"
+#include "documents/ui/XmlTreeModel.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QStyle>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <filesystem>
+
+namespace kivora {
+
+namespace {
+
+const QColor kSkyBlue(0xA6, 0xCA, 0xF0);
+const QColor kLightGrey(224, 224, 224);
+const char* const kColourProperty = "kivoraFontColour";
+
+QFrame* panel(const char* name, QWidget* parent, std::optional<QColor> background = std::nullopt) {
+    auto* f = new QFrame(parent);
+    f->setObjectName(QString::fromLatin1(name));
+    if (background) {
+        f->setAutoFillBackground(true);
+        QPalette pal = f->palette();
+        pal.setColor(QPalette::Window, *background);
+        f->setPalette(pal);
+    }
+    return f;
+}
+
+QLabel* label(const char* name, const QString& text, QWidget* parent) {
+    auto* l = new QLabel(text, parent);
+    if (name) l->setObjectName(QString::fromLatin1(name));
+    return l;
+}
+
+void setBold(QWidget* w, double scale = 1.0) {
+    QFont f = w->font();
+    f.setBold(true);
+    if (scale != 1.0) f.setPointSizeF(f.pointSizeF() * scale);
+    w->setFont(f);
+}
+
+// The about window's picture: an invoice page with a magnifier, drawn here.
+QPixmap aboutPicture() {
+    QPixmap pm(220, 220);
+    pm.fill(QColor(0, 0, 36));
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(240, 244, 250));
+    p.drawRoundedRect(QRectF(40, 20, 120, 160), 8, 8);
+    p.setBrush(kSkyBlue);
+    p.drawRect(QRectF(40, 20, 120, 28));
+    p.setBrush(QColor(150, 160, 180));
+    for (int k = 0; k < 6; ++k) p.drawRect(QRectF(54, 62 + k * 16, k % 2 ? 70 : 90, 6));
+    p.setBrush(QColor(255, 128, 128));
+    p.drawRect(QRectF(110, 158, 36, 10));
+    p.setPen(QPen(QColor(0xA6, 0xCA, 0xF0), 10));
+    p.setBrush(QColor(255, 255, 255, 60));
+    p.drawEllipse(QPointF(140, 140), 34, 34);
+    p.setPen(QPen(QColor(0xA6, 0xCA, 0xF0), 14, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(166, 166), QPointF(196, 196));
+    return pm;
+}
+
+QToolButton* toolButton(const char* name, QStyle::StandardPixmap icon, const QString& hint, QWidget* parent) {
+    auto* b = new QToolButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoRaise(true);
+    b->setIcon(parent->style()->standardIcon(icon));
+    b->setIconSize(QSize(28, 28));
+    b->setToolTip(hint);
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
+}
+
+} // namespace
+
+BusyCursor::BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+BusyCursor::~BusyCursor() { QApplication::restoreOverrideCursor(); }
+
+TForm1::TForm1(std::unique_ptr<Prompts> prompts, TForm1Options options, QWidget* parent)
+    : QMainWindow(parent), prompts_(std::move(prompts)), options_(std::move(options)) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Veltra Kivora"));
+    ImageList1.append(aboutPicture());
+
+    buildMenu();
+
+    auto* central = new QWidget(this);
+    central->setObjectName(QStringLiteral("centralWidget"));
+    setCentralWidget(central);
+    auto* centralLayout = new QHBoxLayout(central);
+    centralLayout->setContentsMargins(0, 0, 0, 0);
+
+    Splitter1 = new QSplitter(Qt::Horizontal, central);
+    Splitter1->setObjectName(QStringLiteral("Splitter1"));
+    Splitter1->setHandleWidth(5);
+    Splitter1->setOpaqueResize(false);  // dragged as a line
+    Splitter1->setChildrenCollapsible(false);
+    centralLayout->addWidget(Splitter1);
+
+    Panel1 = panel("Panel1", Splitter1, kSkyBlue);
+    auto* left = new QVBoxLayout(Panel1);
+    left->setContentsMargins(8, 4, 0, 5);
+    left->setSpacing(4);
+    PageControl1 = new QTabWidget(Panel1);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    left->addWidget(PageControl1, 1);
+
+    buildIdentityTab();
+    buildInvoiceTab();
+    TabSheet3 = new QWidget;
+    TabSheet3->setObjectName(QStringLiteral("TabSheet3"));
+    auto* xmlLayout = new QVBoxLayout(TabSheet3);
+    xmlLayout->setContentsMargins(2, 2, 2, 2);
+    TreeView1 = new XmlTreeView(TabSheet3);
+    xmlLayout->addWidget(TreeView1);
+    PageControl1->addTab(TabSheet3, QStringLiteral("XML"));
+    buildTextTab();
+    TabSheet2 = new QWidget;
+    TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
+    auto* vatLayout = new QVBoxLayout(TabSheet2);
+    vatLayout->setContentsMargins(2, 2, 2, 2);
+    StringGrid3 = new StringGrid(QStringLiteral("StringGrid3"), 42, TabSheet2);
+    StringGrid3->setSelectionBehavior(QAbstractItemView::SelectRows);
+    vatLayout->addWidget(StringGrid3);
+    PageControl1->addTab(TabSheet2, QStringLiteral("VatDeclarations"));
+    PageControl1->setTabVisible(4, false);
+    PageControl1->setCurrentIndex(0);
+
+    Panel7 = panel("Panel7", Panel1, kSkyBlue);
+    auto* status = new QHBoxLayout(Panel7);
+    status->setContentsMargins(2, 2, 2, 2);
+    L_UBLVersion = label("L_UBLVersion", QStringLiteral("UBL/PEPPOL version:"), Panel7);
+    Label10 = label("Label10", QStringLiteral("-"), Panel7);
+    L_Created = label("L_Created", QStringLiteral("Created with "), Panel7);
+    Label32 = label("Label32", QStringLiteral("-"), Panel7);
+    setBold(Label10);
+    setBold(Label32);
+    status->addWidget(L_UBLVersion);
+    status->addWidget(Label10);
+    status->addSpacing(16);
+    status->addWidget(L_Created);
+    status->addWidget(Label32, 1);
+    left->addWidget(Panel7);
+
+    rightSide_ = new QWidget(Splitter1);
+    rightSide_->setObjectName(QStringLiteral("rightSide"));
+    auto* rightLayout = new QVBoxLayout(rightSide_);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    buildPdfPane(rightSide_);
+    rightLayout->addWidget(Panel10);
+    buildDeclarationPanel(rightSide_);
+    rightSide_->installEventFilter(this);
+    buildUpdatePanel(central);
+
+    Splitter1->setStretchFactor(0, 0);
+    Splitter1->setStretchFactor(1, 1);
+
+    FormAbout = new TFormAbout(this);
+
+    setupSettings();
+    setupDocuments();
+    setupPdfPane();
+    setupEditing();
+    setupUpdates();
+
+    // Design size: client area 1049 x 666 under the menu bar, splitter at 519, centred.
+    resize(1049, 666 + menuBar()->sizeHint().height());
+    Splitter1->setSizes({519, 1049 - 519 - Splitter1->handleWidth()});
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect avail = screen->availableGeometry();
+        move(avail.center() - QPoint(width() / 2, height() / 2));
+    }
+
+    FormCreate();
+}
+
+TForm1::~TForm1() = default;
+
+QLineEdit* TForm1::edit(int n) const {
+    QLineEdit* const all[] = {nullptr, Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7, Edit8, Edit9, Edit10, Edit11,
+                              Edit12, Edit13, Edit14, Edit15, Edit16, Edit17, Edit18, Edit19, Edit20, Edit21, Edit22,
+                              Edit23};
+    return n >= 1 && n <= 23 ? all[n] : nullptr;
+}
+
+void TForm1::connectHandler(QAction* action, void (TForm1::*handler)()) {
+    connect(action, &QAction::triggered, this, [this, handler] { guard([&] { (this->*handler)(); }); });
+}
+
+void TForm1::buildMenu() {
+    auto action = [this](QMenu* menu, const char* name, const QString& caption) {
+        auto* a = menu->addAction(caption);
+        a->setObjectName(QString::fromLatin1(name));
+        return a;
+    };
+    MI_File = menuBar()->addMenu(QStringLiteral("&File"));
+    MI_File->setObjectName(QStringLiteral("MI_File"));
+    MI_File->menuAction()->setObjectName(QStringLiteral("MI_File"));
+    MI_Open = action(MI_File, "MI_Open", QStringLiteral("&Open"));
+    MI_Open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    MI_Recent = MI_File->addMenu(QStringLiteral("&Recent"));
+    MI_Recent->setObjectName(QStringLiteral("MI_Recent"));
+    MI_Recent->menuAction()->setObjectName(QStringLiteral("MI_Recent"));
+    QAction** recent[] = {&MI_Recent1, &MI_Recent2, &MI_Recent3, &MI_Recent4, &MI_Recent5};
+    for (int k = 0; k < 5; ++k) {
+        *recent[k] = MI_Recent->addAction(QString());
+        (*recent[k])->setObjectName(QStringLiteral("MI_Recent%1").arg(k + 1));
+        (*recent[k])->setVisible(false);
+    }
+    MI_File->addSeparator();
+    MI_Save = action(MI_File, "MI_Save", QStringLiteral("&Save"));
+    MI_Save->setVisible(false);
+    MI_SaveAs = action(MI_File, "MI_SaveAs", QStringLiteral("Save &As"));
+    MI_SaveAs->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+    MI_File->addSeparator();
+    MI_Close = action(MI_File, "MI_Close", QStringLiteral("&Close document"));
+    MI_Close->setEnabled(false);
+    MI_File->addSeparator();
+    MI_Quit = action(MI_File, "MI_Quit", QStringLiteral("&Quit"));
+    MI_Quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+
+    MI_Configuration = menuBar()->addMenu(QStringLiteral("Configuration"));
+    MI_Configuration->setObjectName(QStringLiteral("MI_Configuration"));
+    MI_Configuration->menuAction()->setObjectName(QStringLiteral("MI_Configuration"));
+    MI_Settings = action(MI_Configuration, "MI_Settings", QStringLiteral("Settings"));
+    MI_Configuration->addSeparator();
+    MI_Updates = action(MI_Configuration, "MI_Updates", QStringLiteral("Search for &updates"));
+    MI_About = menuBar()->addAction(QStringLiteral("&About"));
+    MI_About->setObjectName(QStringLiteral("MI_About"));
+
+    connectHandler(MI_Open, &TForm1::MI_OpenClick);
+    connectHandler(MI_Close, &TForm1::MI_CloseClick);
+    connectHandler(MI_Quit, &TForm1::MI_QuitClick);
+    connectHandler(MI_About, &TForm1::MI_AboutClick);
+}
+
+void TForm1::buildIdentityTab() {
+    TabPersoon = new QWidget;
+    TabPersoon->setObjectName(QStringLiteral("TabPersoon"));
+    auto* layout = new QVBoxLayout(TabPersoon);
+    layout->setContentsMargins(4, 4, 4, 4);
+
+    struct Party {
+        QFrame** frame;
+        const char* frameName;
+        QLabel** title;
+        const char* titleName;
+        const char* titleText;
+        QLabel** name; QLabel** address; QLabel** country; QLabel** vat; QLabel** type;
+        const char* suffix;
+        int edits[7];  // name, street, postal zone, city, country, VAT, type
+    };
+    const Party parties[] = {
+        {&Panel3, "Panel3", &P_Supplier, "P_Supplier", "Supplier", &L_Name_Supplier, &L_Address_Supplier,
+         &L_Country_Supplier, &L_VAT_Supplier, &L_Type_Supplier, "Supplier", {1, 2, 3, 4, 20, 5, 21}},
+        {&Panel4, "Panel4", &P_Customer, "P_Customer", "Customer", &L_Name_Customer, &L_Address_Customer,
+         &L_Country_Customer, &L_VAT_Customer, &L_Type_Customer, "Customer", {6, 7, 8, 9, 22, 10, 23}},
+    };
+    QLineEdit** editSlots[] = {nullptr, &Edit1, &Edit2, &Edit3, &Edit4, &Edit5, &Edit6, &Edit7, &Edit8, &Edit9,
+                               &Edit10, &Edit11, &Edit12, &Edit13, &Edit14, &Edit15, &Edit16, &Edit17, &Edit18,
+                               &Edit19, &Edit20, &Edit21, &Edit22, &Edit23};
+    auto makeEdit = [&](int n, QWidget* parent) {
+        auto* e = new QLineEdit(parent);
+        e->setObjectName(QStringLiteral("Edit%1").arg(n));
+        *editSlots[n] = e;
+        return e;
+    };
+    for (const Party& p : parties) {
+        QFrame* frame = panel(p.frameName, TabPersoon, kLightGrey);
+        frame->setFrameShape(QFrame::Box);
+        *p.frame = frame;
+        auto* v = new QVBoxLayout(frame);
+        v->setContentsMargins(0, 0, 0, 6);
+        v->setSpacing(4);
+        QLabel* title = label(p.titleName, QString::fromLatin1(p.titleText), frame);
+        title->setAlignment(Qt::AlignCenter);
+        title->setAutoFillBackground(true);
+        QPalette tp = title->palette();
+        tp.setColor(QPalette::Window, kSkyBlue);
+        title->setPalette(tp);
+        setBold(title);
+        title->setMinimumHeight(22);
+        *p.title = title;
+        v->addWidget(title);
+        auto* g = new QGridLayout;
+        g->setContentsMargins(8, 2, 8, 2);
+        g->setHorizontalSpacing(6);
+        g->setVerticalSpacing(3);
+        const QString s = QString::fromLatin1(p.suffix);
+        *p.name = label(nullptr, QStringLiteral("Name:"), frame);
+        (*p.name)->setObjectName("L_Name_" + s);
+        *p.address = label(nullptr, QStringLiteral("Address:"), frame);
+        (*p.address)->setObjectName("L_Address_" + s);
+        *p.country = label(nullptr, QStringLiteral("Country:"), frame);
+        (*p.country)->setObjectName("L_Country_" + s);
+        *p.vat = label(nullptr, QStringLiteral("VAT Number:"), frame);
+        (*p.vat)->setObjectName("L_VAT_" + s);
+        *p.type = label(nullptr, QStringLiteral("Type:"), frame);
+        (*p.type)->setObjectName("L_Type_" + s);
+        g->addWidget(*p.name, 0, 0);
+        g->addWidget(makeEdit(p.edits[0], frame), 0, 1, 1, 2);
+        g->addWidget(*p.address, 1, 0);
+        g->addWidget(makeEdit(p.edits[1], frame), 1, 1, 1, 2);
+        QLineEdit* postal = makeEdit(p.edits[2], frame);
+        postal->setFixedWidth(80);
+        g->addWidget(postal, 2, 1);
+        g->addWidget(makeEdit(p.edits[3], frame), 2, 2);
+        g->addWidget(*p.country, 3, 0);
+        g->addWidget(makeEdit(p.edits[4], frame), 3, 1, 1, 2);
+        g->addWidget(*p.vat, 4, 0);
+        g->addWidget(makeEdit(p.edits[5], frame), 4, 1, 1, 2);
+        g->addWidget(*p.type, 5, 0);
+        g->addWidget(makeEdit(p.edits[6], frame), 5, 1, 1, 2);
+        g->setColumnStretch(2, 1);
+        v->addLayout(g);
+        layout->addWidget(frame);
+    }
+    Edit22->setReadOnly(true);
+    Edit23->setReadOnly(true);
+
+    LB_TaxCategory = label("LB_TaxCategory", QStringLiteral("-"), TabPersoon);
+    setBold(LB_TaxCategory);
+    layout->addWidget(LB_TaxCategory);
+    L_UBLInfo = label("L_UBLInfo", QStringLiteral("UBL/PePPol information:"), TabPersoon);
+    layout->addWidget(L_UBLInfo);
+    Memo2 = new QPlainTextEdit(TabPersoon);
+    Memo2->setObjectName(QStringLiteral("Memo2"));
+    Memo2->setReadOnly(true);
+    Memo2->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Memo2->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    QPalette mp = Memo2->palette();
+    mp.setColor(QPalette::Base, Qt::black);
+    mp.setColor(QPalette::Text, QColor(192, 192, 192));
+    Memo2->setPalette(mp);
+    layout->addWidget(Memo2, 1);
+    PageControl1->addTab(TabPersoon, QStringLiteral("Identity"));
+}
+
+void TForm1::buildInvoiceTab() {
+    TabFactuur = new QWidget;
+    TabFactuur->setObjectName(QStringLiteral("TabFactuur"));
+    auto* outer = new QVBoxLayout(TabFactuur);
+    outer->setContentsMargins(4, 4, 4, 4);
+    QFrame* frame = panel("P_Invoice", TabFactuur, kLightGrey);
+    frame->setFrameShape(QFrame::Box);
+    auto* v = new QVBoxLayout(frame);
+    v->setContentsMargins(0, 0, 0, 4);
+    Facturatiegegevens = label("Facturatiegegevens", QStringLiteral("INVOICE"), frame);
+    Facturatiegegevens->setAlignment(Qt::AlignCenter);
+    Facturatiegegevens->setAutoFillBackground(true);
+    QPalette tp = Facturatiegegevens->palette();
+    tp.setColor(QPalette::Window, kSkyBlue);
+    Facturatiegegevens->setPalette(tp);
+    Facturatiegegevens->setMinimumHeight(22);
+    setBold(Facturatiegegevens);
+    v->addWidget(Facturatiegegevens);
+
+    auto* g = new QGridLayout;
+    g->setContentsMargins(8, 4, 8, 4);
+    g->setVerticalSpacing(3);
+    L_InvoiceNr = label("L_InvoiceNr", QStringLiteral("Invoice Number:"), frame);
+    L_DateInvoice = label("L_DateInvoice", QStringLiteral("Date Invoice:"), frame);
+    L_DateDue = label("L_DateDue", QStringLiteral("Date Due:"), frame);
+    Label12 = label("Label12", QStringLiteral("-"), frame);
+    Label14 = label("Label14", QStringLiteral("-"), frame);
+    Label16 = label("Label16", QStringLiteral("-"), frame);
+    for (QLabel* l : {Label12, Label14, Label16}) setBold(l);
+    g->addWidget(L_InvoiceNr, 0, 0);
+    g->addWidget(Label12, 0, 1, 1, 3);
+    g->addWidget(L_DateInvoice, 1, 0);
+    g->addWidget(Label14, 1, 1);
+    g->addWidget(L_DateDue, 1, 2);
+    g->addWidget(Label16, 1, 3);
+
+    auto amount = [&](const char* labelName, const char* caption, int editNumber, QLineEdit** slot, int row, int col) {
+        QLabel* l = label(labelName, QString::fromLatin1(caption), frame);
+        auto* e = new QLineEdit(frame);
+        e->setObjectName(QStringLiteral("Edit%1").arg(editNumber));
+        e->setReadOnly(true);
+        *slot = e;
+        g->addWidget(l, row, col);
+        g->addWidget(e, row, col + 1);
+        return l;
+    };
+    L_TotalExBTW = amount("L_TotalExBTW", "Total Excl. VAT", 11, &Edit11, 2, 0);
+    L_TotalInBTW = amount("L_TotalInBTW", "Total Incl. VAT", 12, &Edit12, 2, 2);
+    L_PrePaidAmount = amount("L_PrePaidAmount", "Pre Paid Amount:", 16, &Edit16, 3, 0);
+    L_PayableAmount = amount("L_PayableAmount", "Payable Amount:", 14, &Edit14, 3, 2);
+    L_PayableRounding = amount("L_PayableRounding", "Payable Rounding Amount", 15, &Edit15, 4, 0);
+    L_Discount = amount("L_Discount", "Discount:", 17, &Edit17, 4, 2);
+    L_Fee = amount("L_Fee", "Fee:", 18, &Edit18, 5, 0);
+    L_TotalExcl = amount("L_TotalExcl", "Total (Excl. VAT):", 19, &Edit19, 5, 2);
+    L_TaxCat = label("L_TaxCat", QStringLiteral("TaxCategory - ID:"), frame);
+    Edit13 = new QLineEdit(frame);
+    Edit13->setObjectName(QStringLiteral("Edit13"));
+    Edit13->setFixedWidth(48);
+    g->addWidget(L_TaxCat, 6, 0);
+    g->addWidget(Edit13, 6, 1, Qt::AlignLeft);
+    g->setColumnStretch(1, 1);
+    g->setColumnStretch(3, 1);
+    v->addLayout(g);
+
+    auto* legend = new QGridLayout;
+    legend->setContentsMargins(8, 0, 8, 4);
+    legend->setVerticalSpacing(0);
+    struct Row { QLabel** code; const char* codeName; const char* codeText; QLabel** text; const char* textName; const char* textText; };
+    const Row rows[] = {
+        {&L_S, "L_S", "S -", &L_idS, "L_idS", "Standard high rate"},
+        {&L_B, "L_B", "B -", &L_idB, "L_idB", "Reverse charge"},
+        {&L_G, "L_G", "G -", &L_idG, "L_idG", "Export"},
+        {&L_E, "L_E", "E -", &L_idE, "L_idE", "Exempt"},
+        {&L_AA, "L_AA", "AA -", &L_idAA, "L_idAA", "Standard low rate"},
+        {&L_Z, "L_Z", "Z -", &L_idZ, "L_idZ", "Not subject to VAT - 0%"},
+    };
+    int k = 0;
+    for (const Row& r : rows) {
+        *r.code = label(r.codeName, QString::fromLatin1(r.codeText), frame);
+        *r.text = label(r.textName, QString::fromLatin1(r.textText), frame);
+        legend->addWidget(*r.code, k % 3, (k / 3) * 2);
+        legend->addWidget(*r.text, k % 3, (k / 3) * 2 + 1);
+        ++k;
+    }
+    legend->setColumnStretch(3, 1);
+    v->addLayout(legend);
+
+    SG_InvoiceLines = new StringGrid(QStringLiteral("SG_InvoiceLines"), 14, frame);
+    SG_InvoiceLines->setTitles({"ID", "#", "TOTexcl", "MvH", "TVA", "%", "ID", "", "Type", "Description", "Name", "ID",
+                                "Base Price", "Base #"});
+    SG_InvoiceLines->setSelectionBehavior(QAbstractItemView::SelectRows);
+    v->addWidget(SG_InvoiceLines, 1);
+    outer->addWidget(frame);
+    PageControl1->addTab(TabFactuur, QStringLiteral("Invoice"));
+}
+
+void TForm1::buildTextTab() {
+    TabText = new QWidget;
+    TabText->setObjectName(QStringLiteral("TabText"));
+    auto* v = new QVBoxLayout(TabText);
+    v->setContentsMargins(2, 2, 2, 2);
+    SB_ExpertMode = new QToolButton(TabText);
+    SB_ExpertMode->setObjectName(QStringLiteral("SB_ExpertMode"));
+    SB_ExpertMode->setText(QStringLiteral("Export MODE: OFF"));
+    SB_ExpertMode->setAutoRaise(true);
+    setBold(SB_ExpertMode);
+    QPalette bp = SB_ExpertMode->palette();
+    bp.setColor(QPalette::ButtonText, Qt::gray);
+    SB_ExpertMode->setPalette(bp);
+    v->addWidget(SB_ExpertMode, 0, Qt::AlignLeft);
+    Memo1 = new DocumentView(TabText);
+    Memo1->setDocumentText(&documentText);
+    v->addWidget(Memo1, 1);
+    CB_Wordwrap = new QCheckBox(QStringLiteral("No wordwrap"), TabText);
+    CB_Wordwrap->setObjectName(QStringLiteral("CB_Wordwrap"));
+    CB_Wordwrap->setChecked(true);
+    v->addWidget(CB_Wordwrap);
+    PageControl1->addTab(TabText, QStringLiteral("Text"));
+}
+
+void TForm1::buildPdfPane(QWidget* holder) {
+    Panel10 = panel("Panel10", holder);
+    auto* v = new QVBoxLayout(Panel10);
+    v->setContentsMargins(0, 4, 8, 5);
+    v->setSpacing(0);
+
+    Panel22 = panel("Panel22", Panel10, kSkyBlue);
+    Panel22->setFixedHeight(53);
+    auto* bar = new QHBoxLayout(Panel22);
+    bar->setContentsMargins(6, 2, 6, 2);
+    sbFirst = toolButton("sbFirst", QStyle::SP_MediaSkipBackward, QString(), Panel22);
+    sbPrior = toolButton("sbPrior", QStyle::SP_MediaSeekBackward, QString(), Panel22);
+    lblPageCount = label("lblPageCount", QStringLiteral("1/1"), Panel22);
+    setBold(lblPageCount);
+    QPalette rp = lblPageCount->palette();
+    rp.setColor(QPalette::WindowText, Qt::red);
+    lblPageCount->setPalette(rp);
+    sbNext = toolButton("sbNext", QStyle::SP_MediaSeekForward, QString(), Panel22);
+    sbLast = toolButton("sbLast", QStyle::SP_MediaSkipForward, QString(), Panel22);
+    cbZoom = new QComboBox(Panel22);
+    cbZoom->setObjectName(QStringLiteral("cbZoom"));
+    cbZoom->addItems({"Zoom", "10", "15", "20", "25", "30", "35", "40", "45", "50", "55", "60", "65",
+                      "70", "75", "80", "85", "90", "95", "100", "110", "120", "150", "200", "200", "400"});
+    cbZoom->setCurrentIndex(10);
+    SB_Print = toolButton("SB_Print", QStyle::SP_FileDialogDetailedView, QString(), Panel22);
+    SB_Print->setVisible(false);
+    SB_Print->setEnabled(false);
+    SB_RemovePDF = toolButton("SB_RemovePDF", QStyle::SP_TrashIcon, QStringLiteral("Remove PDF from UBL-document"), Panel22);
+    SB_ReplacePDF = toolButton("SB_ReplacePDF", QStyle::SP_BrowserReload,
+                               QStringLiteral("Replace PDF in UBL-document with another PDF"), Panel22);
+    SB_ExtractPDF = toolButton("SB_ExtractPDF", QStyle::SP_DialogSaveButton,
+                               QStringLiteral("Extract and save the PDF as ..."), Panel22);
+    SB_OpenPDF = toolButton("SB_OpenPDF", QStyle::SP_DialogOpenButton,
+                            QStringLiteral("Open PDF in the default PDF viewer"), Panel22);
+    for (QWidget* w : {static_cast<QWidget*>(sbFirst), static_cast<QWidget*>(sbPrior),
+                       static_cast<QWidget*>(lblPageCount), static_cast<QWidget*>(sbNext),
+                       static_cast<QWidget*>(sbLast), static_cast<QWidget*>(cbZoom)})
+        bar->addWidget(w);
+    bar->addStretch(1);
+    for (QWidget* w : {SB_Print, SB_RemovePDF, SB_ReplacePDF, SB_ExtractPDF, SB_OpenPDF}) bar->addWidget(w);
+    v->addWidget(Panel22);
+
+    auto* middle = new QHBoxLayout;
+    middle->setSpacing(0);
+    pnlHolder = panel("pnlHolder", Panel10, kSkyBlue);
+    auto* holderLayout = new QVBoxLayout(pnlHolder);
+    pnlHolderCaption = label("pnlHolderCaption", QStringLiteral("Loading ..."), pnlHolder);
+    pnlHolderCaption->setAlignment(Qt::AlignCenter);
+    holderLayout->addWidget(pnlHolderCaption);
+    vsPDF = new QWidget(pnlHolder);
+    vsPDF->setObjectName(QStringLiteral("vsPDF"));
+    vsPDF->setCursor(Qt::PointingHandCursor);
+    vsPDF->hide();
+    middle->addWidget(pnlHolder, 1);
+    VScrollBar = new QScrollBar(Qt::Vertical, Panel10);
+    VScrollBar->setObjectName(QStringLiteral("VScrollBar"));
+    middle->addWidget(VScrollBar);
+    v->addLayout(middle, 1);
+
+    Panel21 = panel("Panel21", Panel10);
+    auto* bottom = new QVBoxLayout(Panel21);
+    bottom->setContentsMargins(0, 0, 0, 0);
+    bottom->setSpacing(2);
+    HScrollBar = new QScrollBar(Qt::Horizontal, Panel21);
+    HScrollBar->setObjectName(QStringLiteral("HScrollBar"));
+    lblPreviewStatus = label("lblPreviewStatus", QStringLiteral("-"), Panel21);
+    lblPreviewStatus->setAlignment(Qt::AlignCenter);
+    bottom->addWidget(HScrollBar);
+    bottom->addWidget(lblPreviewStatus);
+    v->addWidget(Panel21);
+}
+
+void TForm1::buildDeclarationPanel(QWidget* holder) {
+    // Covers the PDF pane while a VAT declaration is shown; kept out of the layout.
+    PanelBTW = panel("PanelBTW", holder, kLightGrey);
+    PanelBTW->setFrameShape(QFrame::Box);
+    auto* v = new QVBoxLayout(PanelBTW);
+    v->setContentsMargins(0, 0, 0, 6);
+    QLabel* title = label("P_TaxReturn", QStringLiteral("TAX RETURN"), PanelBTW);
+    title->setAlignment(Qt::AlignCenter);
+    title->setAutoFillBackground(true);
+    QPalette tp = title->palette();
+    tp.setColor(QPalette::Window, kSkyBlue);
+    title->setPalette(tp);
+    title->setMinimumHeight(22);
+    setBold(title);
+    v->addWidget(title);
+    auto* g = new QGridLayout;
+    g->setContentsMargins(8, 4, 8, 4);
+    Label39 = label("Label39", QStringLiteral("Jaar:"), PanelBTW);
+    Label40 = label("Label40", QString(), PanelBTW);
+    Label41 = label("Label41", QStringLiteral("Periode:"), PanelBTW);
+    Label42 = label("Label42", QString(), PanelBTW);
+    Label44 = label("Label44", QStringLiteral("Reference:"), PanelBTW);
+    Label45 = label("Label45", QString(), PanelBTW);
+    Label46 = label("Label46", QString(), PanelBTW);
+    for (QLabel* l : {Label40, Label42, Label45, Label46}) setBold(l);
+    g->addWidget(Label39, 0, 0);
+    g->addWidget(Label40, 0, 1);
+    g->addWidget(Label41, 0, 2);
+    g->addWidget(Label42, 0, 3);
+    g->addWidget(Label44, 1, 0);
+    g->addWidget(Label45, 1, 1, 1, 3);
+    g->addWidget(Label46, 2, 0, 1, 4);
+    g->setColumnStretch(3, 1);
+    v->addLayout(g);
+    StringGrid2 = new StringGrid(QStringLiteral("StringGrid2"), 2, PanelBTW);
+    StringGrid2->setTitles({"VAK", "WAARDE"});
+    StringGrid2->setRightAligned(1, true);
+    v->addWidget(StringGrid2, 1);
+    auto makeCheck = [&](const char* name, const char* caption) {
+        auto* c = new QCheckBox(QString::fromLatin1(caption), PanelBTW);
+        c->setObjectName(QString::fromLatin1(name));
+        c->setEnabled(false);
+        v->addWidget(c);
+        return c;
+    };
+    CheckBox1 = makeCheck("CheckBox1", "Klanten Listing Nihil");
+    CheckBox2 = makeCheck("CheckBox2", "Vraag terug betaling");
+    CheckBox4 = makeCheck("CheckBox4", "Betaling");
+    PanelBTW->hide();
+}
+
+void TForm1::buildUpdatePanel(QWidget* holder) {
+    Panel8 = panel("Panel8", holder, QColor(0, 160, 0));
+    Panel8->setFrameShape(QFrame::Box);
+    auto* v = new QVBoxLayout(Panel8);
+    v->setContentsMargins(16, 12, 16, 12);
+    Label37 = label("Label37", QStringLiteral("UPDATING"), Panel8);
+    setBold(Label37, 2.0);
+    Label37->setAlignment(Qt::AlignCenter);
+    Label38 = label("Label38", QStringLiteral("Searching/Fetching Updates ... This can take a while, please be patient "
+                                              "and do not quit the application."), Panel8);
+    setBold(Label38);
+    Label38->setWordWrap(true);
+    Label38->setAlignment(Qt::AlignCenter);
+    v->addWidget(Label37);
+    v->addWidget(Label38);
+    Panel8->setFixedSize(520, 140);
+    Panel8->hide();
+}
+
+void TForm1::placeOverlays() {
+    if (rightSide_) PanelBTW->setGeometry(Panel10->geometry());
+    if (QWidget* c = centralWidget())
+        Panel8->move((c->width() - Panel8->width()) / 2, (c->height() - Panel8->height()) / 2);
+    PanelBTW->raise();
+    Panel8->raise();
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == rightSide_ && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
+        placeOverlays();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm1::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    placeOverlays();
+}
+
+// ---- start and stop ----
+
+void TForm1::FormCreate() {
+    AppDir = appDir();
+    try {
+        TempDir = privateTempDir(baseTempDir());
+    } catch (const std::exception& e) {
+        prompts_->error(e.what());
+        TempDir = baseTempDir();
+    }
+    TempPdfFile = TempDir + "Temp.PDF";
+    ConfigDir = configDirFor(executableBaseName());
+    if (options_.persistSettings) {
+        try {
+            createFolder(ConfigDir);
+        } catch (const std::exception& e) {
+            prompts_->error(e.what());
+        }
+    }
+    for (auto& r : RecentFiles) r.clear();
+    Settings = TSettings{};
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    placeOverlays();
+    if (!shown_) {
+        shown_ = true;
+        guard([this] { FormShow(); });
+    }
+}
+
+void TForm1::FormShow() {
+    DoUitgeverCheck();
+    if (options_.persistSettings) guard([this] { LoadSettings(); });
+    if (!options_.language.empty()) Settings.Language = options_.language;
+    if (Settings.Language != "EN") VertaalForm();
+    Recente_MaakMenu();
+    if (options_.startupArgument) {
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(*options_.startupArgument, ec)) openDocument(*options_.startupArgument);
+    }
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    FormClose();
+    QMainWindow::closeEvent(event);
+}
+
+void TForm1::FormClose() {
+    if (options_.persistSettings) guard([this] { SaveSettings(); });
+    releasePdfDocument();
+    deleteFileQuietly(TempPdfFile);
+}
+
+void TForm1::DoUitgeverCheck() {
+    FormAbout->Label4->setText(QStringLiteral("Kivora is a tool made available to you by  " KIVORA_PUBLISHER_NAME "."));
+    FormAbout->PublisherURL = QStringLiteral(KIVORA_PUBLISHER_URL);
+    if (!ImageList1.isEmpty()) FormAbout->Image1->setPixmap(ImageList1.first());
+}
+
+void TForm1::MI_AboutClick() { FormAbout->exec(); }
+
+void TForm1::MI_QuitClick() {
+    LeegmakenenSluitenUBL();
+    close();
+}
+
+// ---- opening ----
+
+void TForm1::MI_OpenClick() {
+    const auto chosen = prompts_->chooseOpenFile(Vertaal("Open"), std::string());
+    if (!chosen) return;
+    BusyCursor busy;
+    QApplication::processEvents();
+    openDocument(*chosen);
+}
+
+void TForm1::MI_CloseClick() { LeegmakenenSluitenUBL(); }
+
+void TForm1::openDocument(const std::string& path) {
+    CurrentFile = path;
+    LeegmakenenSluitenUBL();
+    if (OpenUBL(CurrentFile)) {
+        ToonPDF(CurrentFile);
+        ToonUBLGegevens();
+    }
+}
+
+bool TForm1::OpenUBL(const std::string& FileName) {
+    // The file is read whole at once and released before anything else happens.
+    const std::string bytes = readFileBytes(FileName);
+    documentText.loadBytes(bytes);
+    Memo1->refresh();
+    if (documentText.empty()) return false;
+
+    const DocumentKind kind = recognise(documentText.line(0));
+    if (kind != DocumentKind::Xml) {
+        releasePdfDocument();
+        deleteFileQuietly(TempPdfFile);
+        if (kind == DocumentKind::Pdf) {
+            if (prompts_->confirm(Vertaal("File is not regconized as an UBL or PePPoL file, but looks like a PDF.") +
+                                  "\r\r" + Vertaal("Do you wish to try to open the PDF instead?")))
+                showPdfFile(FileName);
+            return false;
+        }
+        if (!prompts_->confirm(Vertaal("File is not regconized as an UBL or PePPoL file.") + "\r\r" +
+                               Vertaal("Do you still want to try to open the document?")))
+            return false;
+    }
+    auto parsed = std::make_shared<const XmlTree>(XmlTree::parse(bytes));
+    XMLDoc = parsed;
+    FillXMLTree(std::move(parsed));
+    Recente_VoegToe(CurrentFile);
+    Recente_MaakMenu();
+    return true;
+}
+
+void TForm1::FillXMLTree(std::shared_ptr<const XmlTree> document) { TreeView1->xmlModel()->setTree(std::move(document)); }
+
+void TForm1::LeegmakenenSluitenUBL() {
+    for (int n = 1; n <= 19; ++n) edit(n)->clear();
+    SG_InvoiceLines->setRowCount(1);
+    documentText.clear();
+    Memo1->refresh();
+    for (int n = 20; n <= 23; ++n) edit(n)->clear();
+    // Cleared too, so a second document's values never stand under the first one's.
+    Memo2->clear();
+}
+
+
+// ---- colours ----
+
+void TForm1::setLabelColour(QLabel* label, std::optional<QColor> colour) {
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, colour ? *colour : palette().color(QPalette::WindowText));
+    label->setPalette(pal);
+    label->setProperty(kColourProperty, colour ? QVariant(*colour) : QVariant());
+}
+
+std::optional<QColor> TForm1::labelColour(const QLabel* label) {
+    const QVariant v = label->property(kColourProperty);
+    if (!v.isValid()) return std::nullopt;
+    return v.value<QColor>();
+}
+
+void TForm1::setPanelColour(const QColor& colour) {
+    for (QWidget* w : {static_cast<QWidget*>(Panel1), static_cast<QWidget*>(Panel22), static_cast<QWidget*>(pnlHolder)}) {
+        QPalette pal = w->palette();
+        pal.setColor(QPalette::Window, colour);
+        w->setPalette(pal);
+    }
+}
+
+QColor TForm1::panelColour() const { return Panel1->palette().color(QPalette::Window); }
+
+} // namespace kivora

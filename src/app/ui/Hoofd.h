@@ -1,0 +1,329 @@
+#pragma once
+// The main window (Form1). Holds every control and the program's handlers; the
+// decisions themselves live in the core libraries.
+
+#include "app/ui/Prompts.h"
+#include "documents/DocumentText.h"
+#include "documents/XmlTree.h"
+
+#include <QJsonValue>
+#include <QMainWindow>
+#include <QPixmap>
+#include <memory>
+#include <optional>
+#include <string>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QScrollBar;
+class QSplitter;
+class QTabWidget;
+class QToolButton;
+class QWidget;
+
+namespace kivora {
+
+class DocumentView;
+class StringGrid;
+class TFormAbout;
+class XmlTreeView;
+
+// Interface settings kept between runs (one field: the language code).
+class TSettings {
+public:
+    std::string Language = "EN";
+};
+
+struct TForm1Options {
+    // False for tests and the headless commands: the user's settings file and
+    // recent list are never read or written.
+    bool persistSettings = true;
+    // The first command-line argument, opened at first showing when it names a file.
+    std::optional<std::string> startupArgument;
+    // Interface language forced by the headless commands (empty: from settings).
+    std::string language;
+};
+
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+public:
+    TForm1(std::unique_ptr<Prompts> prompts, TForm1Options options = {}, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // ---- program-wide values ----
+    std::string AppDir;       // executable folder, trailing '/'
+    std::string TempDir;      // private temporary folder, trailing '/'
+    std::string TempPdfFile;  // the temporary PDF now shown
+    std::string ConfigDir;    // per-user configuration folder, trailing '/'
+    std::string CurrentFile;  // path of the open document
+    std::string RecentFiles[5];
+    TSettings Settings;
+    std::shared_ptr<const XmlTree> XMLDoc;  // the parsed document
+    DocumentText documentText;              // the lines Memo1 shows
+    QList<QPixmap> ImageList1;              // first picture: the about window's
+
+    Prompts& prompts() { return *prompts_; }
+    const TForm1Options& options() const { return options_; }
+
+    // ---- document opening ----
+    // The open sequence: CurrentFile, LeegmakenenSluitenUBL, OpenUBL, PDF, interpretation.
+    void openDocument(const std::string& path);
+    // Loads, recognises and parses a file; true when a document was parsed.
+    bool OpenUBL(const std::string& FileName);
+    // LeegmakenenSluitenUBL: empties the document fields before an open.
+    void LeegmakenenSluitenUBL();
+    // FillXMLTree: shows a parsed document in TreeView1.
+    void FillXMLTree(std::shared_ptr<const XmlTree> document);
+
+    // ---- handlers ----
+    void MI_OpenClick();
+    void MI_CloseClick();
+    void MI_QuitClick();
+    void MI_AboutClick();
+    void DoUitgeverCheck();  // fills the about window's publisher line and picture
+
+    // ---- settings, recent list, translation (HoofdSettings.cpp) ----
+    std::string Vertaal(const std::string& text);  // translate an interface text
+    void VertaalForm();                            // re-caption the window
+    void LoadSettings();
+    void SaveSettings();
+    void Recente_VoegToe(const std::string& path);  // add to the recent list
+    void Recente_MaakMenu();                        // rebuild the recent submenu
+
+    // ---- document interpretation (HoofdDocuments.cpp) ----
+    void ToonUBLGegevens();  // interpret and show the document
+
+    // ---- embedded PDF (HoofdPdf.cpp) ----
+    void ToonPDF(const std::string& path);      // show the embedded PDF
+    void releasePdfDocument();                  // release the shown PDF
+    void showPdfFile(const std::string& path);  // PDF fallback: show a PDF file in the preview
+    // The shown PDF for the snapshot: null, or {pageCount, pageIndex}.
+    QJsonValue pdfSnapshot() const;
+
+    // ---- editing and saving (HoofdEditing.cpp) ----
+
+    // ---- update check (HoofdUpdate.cpp) ----
+
+    // Runs a handler: an exception becomes the error box and the program goes on.
+    template <class F>
+    void guard(F&& handler) noexcept;
+
+    // Font colour of a label as set by the interpretation (none: the default).
+    void setLabelColour(QLabel* label, std::optional<QColor> colour);
+    static std::optional<QColor> labelColour(const QLabel* label);
+    // Background of Panel1, Panel22 and pnlHolder.
+    void setPanelColour(const QColor& colour);
+    QColor panelColour() const;
+
+    // ---- controls ----
+    QMenu* MI_File;
+    QAction* MI_Open;
+    QMenu* MI_Recent;
+    QAction* MI_Recent1;
+    QAction* MI_Recent2;
+    QAction* MI_Recent3;
+    QAction* MI_Recent4;
+    QAction* MI_Recent5;
+    QAction* MI_Save;
+    QAction* MI_SaveAs;
+    QAction* MI_Close;
+    QAction* MI_Quit;
+    QMenu* MI_Configuration;
+    QAction* MI_Settings;
+    QAction* MI_Updates;
+    QAction* MI_About;
+
+    QSplitter* Splitter1;
+    QFrame* Panel1;
+    QTabWidget* PageControl1;
+    QWidget* TabPersoon;
+    QWidget* TabFactuur;
+    QWidget* TabSheet3;
+    QWidget* TabText;
+    QWidget* TabSheet2;
+
+    QFrame* Panel3;
+    QFrame* Panel4;
+    QLabel* P_Supplier;
+    QLabel* P_Customer;
+    QLabel* L_Name_Supplier;
+    QLabel* L_Name_Customer;
+    QLabel* L_Address_Supplier;
+    QLabel* L_Address_Customer;
+    QLabel* L_Country_Supplier;
+    QLabel* L_Country_Customer;
+    QLabel* L_VAT_Supplier;
+    QLabel* L_VAT_Customer;
+    QLabel* L_Type_Supplier;
+    QLabel* L_Type_Customer;
+    QLineEdit* Edit1 = nullptr;
+    QLineEdit* Edit2 = nullptr;
+    QLineEdit* Edit3 = nullptr;
+    QLineEdit* Edit4 = nullptr;
+    QLineEdit* Edit5 = nullptr;
+    QLineEdit* Edit6 = nullptr;
+    QLineEdit* Edit7 = nullptr;
+    QLineEdit* Edit8 = nullptr;
+    QLineEdit* Edit9 = nullptr;
+    QLineEdit* Edit10 = nullptr;
+    QLineEdit* Edit11 = nullptr;
+    QLineEdit* Edit12 = nullptr;
+    QLineEdit* Edit13 = nullptr;
+    QLineEdit* Edit14 = nullptr;
+    QLineEdit* Edit15 = nullptr;
+    QLineEdit* Edit16 = nullptr;
+    QLineEdit* Edit17 = nullptr;
+    QLineEdit* Edit18 = nullptr;
+    QLineEdit* Edit19 = nullptr;
+    QLineEdit* Edit20 = nullptr;
+    QLineEdit* Edit21 = nullptr;
+    QLineEdit* Edit22 = nullptr;
+    QLineEdit* Edit23 = nullptr;
+    QLineEdit* edit(int n) const;  // Edit1 … Edit23 by number
+    QLabel* LB_TaxCategory;
+    QLabel* L_UBLInfo;
+    QPlainTextEdit* Memo2;
+
+    QLabel* Facturatiegegevens;
+    QLabel* L_InvoiceNr;
+    QLabel* L_DateInvoice;
+    QLabel* L_DateDue;
+    QLabel* Label12;
+    QLabel* Label14;
+    QLabel* Label16;
+    QLabel* L_TotalExBTW;
+    QLabel* L_TotalInBTW;
+    QLabel* L_PrePaidAmount;
+    QLabel* L_PayableAmount;
+    QLabel* L_PayableRounding;
+    QLabel* L_Discount;
+    QLabel* L_Fee;
+    QLabel* L_TotalExcl;
+    QLabel* L_TaxCat;
+    QLabel* L_S;
+    QLabel* L_idS;
+    QLabel* L_B;
+    QLabel* L_idB;
+    QLabel* L_G;
+    QLabel* L_idG;
+    QLabel* L_E;
+    QLabel* L_idE;
+    QLabel* L_AA;
+    QLabel* L_idAA;
+    QLabel* L_Z;
+    QLabel* L_idZ;
+    StringGrid* SG_InvoiceLines;
+
+    XmlTreeView* TreeView1;
+
+    QToolButton* SB_ExpertMode;
+    DocumentView* Memo1;
+    QCheckBox* CB_Wordwrap;
+
+    StringGrid* StringGrid3;
+
+    QFrame* Panel7;
+    QLabel* L_UBLVersion;
+    QLabel* Label10;
+    QLabel* L_Created;
+    QLabel* Label32;
+
+    QFrame* Panel10;
+    QFrame* Panel22;
+    QToolButton* sbFirst;
+    QToolButton* sbPrior;
+    QLabel* lblPageCount;
+    QToolButton* sbNext;
+    QToolButton* sbLast;
+    QComboBox* cbZoom;
+    QToolButton* SB_RemovePDF;
+    QToolButton* SB_ReplacePDF;
+    QToolButton* SB_ExtractPDF;
+    QToolButton* SB_OpenPDF;
+    QToolButton* SB_Print;
+    QFrame* pnlHolder;
+    QLabel* pnlHolderCaption;
+    QWidget* vsPDF;
+    QScrollBar* VScrollBar;
+    QFrame* Panel21;
+    QScrollBar* HScrollBar;
+    QLabel* lblPreviewStatus;
+
+    QFrame* PanelBTW;
+    QLabel* Label39;
+    QLabel* Label40;
+    QLabel* Label41;
+    QLabel* Label42;
+    QLabel* Label44;
+    QLabel* Label45;
+    QLabel* Label46;
+    StringGrid* StringGrid2;
+    QCheckBox* CheckBox1;
+    QCheckBox* CheckBox2;
+    QCheckBox* CheckBox4;
+
+    QFrame* Panel8;
+    QLabel* Label37;
+    QLabel* Label38;
+
+    TFormAbout* FormAbout;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FormCreate();
+    void FormShow();
+    void FormClose();
+    void buildMenu();
+    void buildIdentityTab();
+    void buildInvoiceTab();
+    void buildTextTab();
+    void buildPdfPane(QWidget* holder);
+    void buildDeclarationPanel(QWidget* holder);
+    void buildUpdatePanel(QWidget* holder);
+    void connectHandler(QAction* action, void (TForm1::*handler)());
+    // Per-subsystem wiring, each in its own file, run at the end of construction.
+    void setupSettings();
+    void setupDocuments();
+    void setupPdfPane();
+    void setupEditing();
+    void setupUpdates();
+    void placeOverlays();
+
+    std::unique_ptr<Prompts> prompts_;
+    TForm1Options options_;
+    bool shown_ = false;
+    QWidget* rightSide_ = nullptr;
+};
+
+template <class F>
+void TForm1::guard(F&& handler) noexcept {
+    try {
+        handler();
+    } catch (const std::exception& e) {
+        prompts_->error(e.what());
+    } catch (...) {
+        prompts_->error("Unknown error");
+    }
+}
+
+// Shows the busy cursor for the whole application while it lives.
+class BusyCursor {
+public:
+    BusyCursor();
+    ~BusyCursor();
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+} // namespace kivora

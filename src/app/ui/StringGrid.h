@@ -1,0 +1,64 @@
+#pragma once
+// A grid of texts with a title row, backed by a model so that tens of thousands
+// of rows cost no per-cell widgets. Row numbering follows the classic string
+// grid: row 0 is the title row, rowCount() counts it.
+
+#include <QAbstractTableModel>
+#include <QTableView>
+#include <QVector>
+
+namespace kivora {
+
+class StringGridModel final : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit StringGridModel(int columns, QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    void setTitles(const QStringList& titles);
+    QString title(int column) const { return titles_.value(column); }
+    // Data rows only (the title row is not among them).
+    void setDataRows(QVector<QStringList> rows);
+    void setDataRowCount(int rows);
+    const QVector<QStringList>& dataRows() const { return rows_; }
+    QString cell(int column, int dataRow) const;
+    void setCell(int column, int dataRow, const QString& text);
+    void setRightAligned(int column, bool right);
+
+private:
+    int columns_;
+    QStringList titles_;
+    QVector<QStringList> rows_;
+    QVector<bool> right_;
+};
+
+class StringGrid : public QTableView {
+    Q_OBJECT
+public:
+    StringGrid(const QString& name, int columns, QWidget* parent = nullptr);
+
+    // Row count including the title row (1 = titles only).
+    int rowCount() const { return model_->rowCount() + 1; }
+    void setRowCount(int rowsWithTitle) { model_->setDataRowCount(rowsWithTitle - 1); }
+    int colCount() const { return model_->columnCount(); }
+    // Row 0 is the title row.
+    QString cells(int column, int row) const;
+    void setCells(int column, int row, const QString& text);
+    // Replaces every data row at once.
+    void setDataRows(QVector<QStringList> rows) { model_->setDataRows(std::move(rows)); }
+    const QVector<QStringList>& dataRows() const { return model_->dataRows(); }
+    void setTitles(const QStringList& titles) { model_->setTitles(titles); }
+    void setRightAligned(int column, bool right) { model_->setRightAligned(column, right); }
+    // Sizes every column to its contents (sampled, so it stays fast on big grids).
+    void autoSizeColumns();
+    StringGridModel* gridModel() const { return model_; }
+
+private:
+    StringGridModel* model_;
+};
+
+} // namespace kivora

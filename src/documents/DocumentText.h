@@ -1,0 +1,78 @@
+#pragma once
+// The document text: the lines of the open file, as the raw-text view shows them
+// and as the editing commands rewrite them. Lines are UTF-8 byte strings without
+// their line-break characters.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kivora {
+
+// How the file's bytes were encoded; kept so the text can be written back alike.
+enum class TextEncoding { Utf8, Utf8Bom, Utf16LE, Utf16BE };
+
+// The kind of the file's first line break (files that mix kinds keep the first).
+enum class LineBreak { CrLf, Lf, Cr };
+
+class DocumentText {
+public:
+    // Decodes raw file bytes: a UTF-8 / UTF-16 LE / UTF-16 BE byte-order mark is
+    // recognised and dropped, UTF-16 is converted to UTF-8, the text is split at
+    // CR LF, lone LF and lone CR, and an empty last line is not counted.
+    void loadBytes(std::string_view bytes);
+    // Reads the whole file at once; throws std::runtime_error when it cannot.
+    void load(const std::filesystem::path& path);
+    // Writes the lines back in the encoding and line-break kind they were read in.
+    void save(const std::filesystem::path& path) const;
+    std::string toBytes() const;
+
+    std::size_t count() const { return lines_.size(); }
+    bool empty() const { return lines_.empty(); }
+    const std::string& line(std::size_t index) const { return lines_.at(index); }
+    const std::vector<std::string>& lines() const { return lines_; }
+
+    void replace(std::size_t index, std::string text);
+    void remove(std::size_t index);
+    void insert(std::size_t index, std::string text);
+    void append(std::string text) { insert(lines_.size(), std::move(text)); }
+    void clear();
+    // Replaces every line at once (used by views that edit in bulk).
+    void assign(std::vector<std::string> lines);
+
+    TextEncoding encoding() const { return encoding_; }
+    LineBreak lineBreak() const { return lineBreak_; }
+    bool endsWithBreak() const { return finalBreak_; }
+
+    // Increases on every change, so views can tell that lines changed under them.
+    std::uint64_t revision() const { return revision_; }
+
+private:
+    std::vector<std::string> lines_;
+    TextEncoding encoding_ = TextEncoding::Utf8;
+    LineBreak lineBreak_ = LineBreak::CrLf;
+    bool finalBreak_ = true;
+    std::uint64_t revision_ = 0;
+};
+
+// Reads a whole file into memory; throws std::runtime_error with the system's
+// reason when the file cannot be opened or read.
+std::string readFileBytes(const std::filesystem::path& path);
+
+// Converts UTF-16 code units (little or big endian bytes) to UTF-8; unpaired
+// surrogates become U+FFFD.
+std::string utf16ToUtf8(std::string_view bytes, bool bigEndian);
+
+// Recognition key of a document: the first line with bytes 0..32 removed at both
+// ends, cut to 5 bytes, ASCII a-z upper-cased. "<?XML" is XML, "%PDF-" a PDF.
+std::string recognitionKey(std::string_view firstLine);
+
+enum class DocumentKind { Xml, Pdf, Unknown };
+DocumentKind recognise(std::string_view firstLine);
+
+// Removes bytes 0..32 from both ends.
+std::string_view trimControl(std::string_view text);
+
+} // namespace kivora

@@ -1,0 +1,8 @@
+// Main window: the update check.
+#include "app/ui/Hoofd.h"
+
+namespace kivora {
+
+void TForm1::setupUpdates() {}
+
+} // namespace kivora

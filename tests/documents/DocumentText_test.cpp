@@ -1,0 +1,98 @@
+#include "documents/DocumentText.h"
+
+#include <gtest/gtest.h>
+
+using namespace kivora;
+
+namespace {
+
+std::vector<std::string> linesOf(std::string_view bytes) {
+    DocumentText t;
+    t.loadBytes(bytes);
+    return t.lines();
+}
+
+using Lines = std::vector<std::string>;
+
+} // namespace
+
+TEST(DocumentText, SplitsAtEveryLineBreakKindAndDropsAnEmptyLastLine) {
+    struct Case { std::string bytes; Lines lines; };
+    const std::vector<Case> cases = {
+        {"", {}},
+        {"\r\n", {""}},
+        {"a", {"a"}},
+        {"a\r\nb\r\n", {"a", "b"}},
+        {"a\nb", {"a", "b"}},
+        {"a\rb\r", {"a", "b"}},
+        {"a\r\n\r\nb", {"a", "", "b"}},
+        {"a\n\rb", {"a", "", "b"}},       // LF then lone CR: two breaks
+        {"a\r\r\n", {"a", ""}},
+        {"a\n\n", {"a", ""}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(linesOf(c.bytes), c.lines) << "bytes: " << c.bytes;
+}
+
+TEST(DocumentText, ByteOrderMarksAreDroppedAndUtf16BecomesUtf8) {
+    EXPECT_EQ(linesOf("\xEF\xBB\xBF<?xml?>\nx"), (Lines{"<?xml?>", "x"}));
+    // "<é>\r\n€" in UTF-16 LE and BE, and a surrogate pair (U+1F600).
+    EXPECT_EQ(linesOf(std::string("\xFF\xFE<\0\xE9\0>\0\r\0\n\0\xAC\x20", 14)), (Lines{"<\xC3\xA9>", "\xE2\x82\xAC"}));
+    EXPECT_EQ(linesOf(std::string("\xFE\xFF\0<\0\xE9\0>", 8)), (Lines{"<\xC3\xA9>"}));
+    EXPECT_EQ(linesOf(std::string("\xFF\xFE\x3D\xD8\x00\xDE", 6)), (Lines{"\xF0\x9F\x98\x80"}));
+    // An unpaired surrogate and an odd trailing byte become replacement characters.
+    EXPECT_EQ(linesOf(std::string("\xFF\xFE\x3D\xD8" "A\0" "B", 7)), (Lines{"\xEF\xBF\xBD" "A\xEF\xBF\xBD"}));
+    // Without a mark the bytes stay as they are, invalid UTF-8 included.
+    EXPECT_EQ(linesOf("\xFF\xFF" "a"), (Lines{"\xFF\xFF" "a"}));
+}
+
+TEST(DocumentText, LineOperationsAndRoundTripKeepTheFileAsItWas) {
+    DocumentText t;
+    t.loadBytes("one\r\ntwo\r\nthree\r\n");
+    const auto before = t.revision();
+    t.replace(1, "TWO");
+    t.insert(0, "zero");
+    t.remove(3);
+    t.append("end");
+    EXPECT_EQ(t.lines(), (Lines{"zero", "one", "TWO", "end"}));
+    EXPECT_GT(t.revision(), before);
+    EXPECT_EQ(t.toBytes(), "zero\r\none\r\nTWO\r\nend\r\n");
+    EXPECT_THROW(t.remove(4), std::out_of_range);
+    EXPECT_THROW(t.insert(5, "x"), std::out_of_range);
+
+    for (std::string bytes : {std::string("a\nb"), std::string("\xEF\xBB\xBF" "a\rb\r"),
+                              std::string("\xFF\xFE" "a\0\r\0\n\0", 8)}) {
+        DocumentText u;
+        u.loadBytes(bytes);
+        EXPECT_EQ(u.toBytes(), bytes);
+    }
+}
+
+TEST(DocumentText, UnreadableFileRaisesTheSystemReason) {
+    DocumentText t;
+    try {
+        t.load("/nonexistent/kivora/file.xml");
+        FAIL() << "no exception";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("No such file or directory"), std::string::npos) << e.what();
+    }
+    EXPECT_THROW(t.load("/"), std::runtime_error);
+}
+
+TEST(Recognition, KeyIsTheTrimmedUpperCasedFirstFiveBytes) {
+    struct Case { std::string line; std::string key; DocumentKind kind; };
+    const std::vector<Case> cases = {
+        {"<?xml version=\"1.0\"?>", "<?XML", DocumentKind::Xml},
+        {" \t<?XmL version", "<?XML", DocumentKind::Xml},
+        {"%PDF-1.7", "%PDF-", DocumentKind::Pdf},
+        {"%pdf-1.4", "%PDF-", DocumentKind::Pdf},
+        {"", "", DocumentKind::Unknown},
+        {"<Inv", "<INV", DocumentKind::Unknown},
+        {"<Invoice xmlns", "<INVO", DocumentKind::Unknown},
+        {"\x01\x1F <?xml\x7F", "<?XML", DocumentKind::Xml},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(recognitionKey(c.line), c.key) << c.line;
+        EXPECT_EQ(recognise(c.line), c.kind) << c.line;
+    }
+}
