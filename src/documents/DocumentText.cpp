@@ -132,15 +132,19 @@ void DocumentText::loadBytes(std::string_view bytes) {
     lineBreak_ = LineBreak::CrLf;
     std::size_t start = 0;
     const std::size_t n = text.size();
-    // memchr-driven scan: long lines (Base64 attachments) cost one pass.
+    // memchr-driven scan; the next CR and LF positions are remembered so that a
+    // file with only one kind of break is still scanned once.
     const char* base = text.data();
+    auto find = [&](char c, std::size_t from) -> std::size_t {
+        const void* p = from < n ? std::memchr(base + from, c, n - from) : nullptr;
+        return p ? static_cast<std::size_t>(static_cast<const char*>(p) - base) : n;
+    };
+    std::size_t nextLf = find('\n', 0), nextCr = find('\r', 0);
     std::size_t i = 0;
     while (i < n) {
-        const void* lf = std::memchr(base + i, '\n', n - i);
-        const void* cr = std::memchr(base + i, '\r', n - i);
-        std::size_t pos = n;
-        if (lf) pos = static_cast<const char*>(lf) - base;
-        if (cr) pos = std::min<std::size_t>(pos, static_cast<const char*>(cr) - base);
+        if (nextLf < i) nextLf = find('\n', i);
+        if (nextCr < i) nextCr = find('\r', i);
+        const std::size_t pos = std::min(nextLf, nextCr);
         if (pos == n) break;
         lines_.emplace_back(text.substr(start, pos - start));
         LineBreak kind;

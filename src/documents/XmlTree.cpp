@@ -167,15 +167,18 @@ private:
 
     void addLeaf(XmlNodeKind kind, std::string_view name, std::string_view value) {
         const std::int32_t index = addNode(kind);
+        // The name never starts with white space, so trimming the whole caption only
+        // cuts the value's tail; build it in one copy, a megabyte value included.
+        std::size_t end = value.size();
+        while (end > 0 && static_cast<unsigned char>(value[end - 1]) <= 32) --end;
         std::string caption;
-        caption.reserve(name.size() + 1 + value.size());
+        caption.reserve(name.size() + 1 + end);
         caption += name;
-        caption += ' ';
-        caption += value;
-        const std::string_view trimmed = trimControl(caption);
-        auto& node = tree_.nodes_[static_cast<std::size_t>(index)];
-        if (trimmed.size() == caption.size()) node.caption = std::move(caption);
-        else node.caption = std::string(trimmed);
+        if (end > 0) {
+            caption += ' ';
+            caption.append(value.substr(0, end));
+        }
+        tree_.nodes_[static_cast<std::size_t>(index)].caption = std::move(caption);
     }
 
     std::int32_t addNode(XmlNodeKind kind) {
@@ -280,6 +283,7 @@ void XmlTree::indexChildren() {
 
 XmlTree XmlTree::parse(std::string_view bytes) {
     XmlTree tree;
+    tree.nodes_.reserve(std::min<std::size_t>(bytes.size() / 48, 1u << 24));
     XmlTreeBuilder builder(tree);
     std::unique_ptr<XML_ParserStruct, ParserDeleter> parser(XML_ParserCreate(nullptr));
     if (!parser) throw std::runtime_error("Out of memory while parsing the document.");
@@ -297,7 +301,7 @@ XmlTree XmlTree::parse(std::string_view bytes) {
     XML_SetBillionLaughsAttackProtectionMaximumAmplification(parser.get(), 100.0f);
     XML_SetBillionLaughsAttackProtectionActivationThreshold(parser.get(), 1u << 20);
 
-    constexpr std::size_t kChunk = 1u << 24;
+    constexpr std::size_t kChunk = 1u << 30;
     std::size_t offset = 0;
     do {
         const std::size_t len = std::min(kChunk, bytes.size() - offset);
