@@ -97,7 +97,8 @@ public:
     void Recente_MaakMenu();                        // rebuild the recent submenu
 
     // ---- document interpretation (HoofdDocuments.cpp) ----
-    void ToonUBLGegevens();  // interpret and show the document
+    void ToonUBLGegevens();             // interpret and show the document
+    void ToonVATConsignmentGegevens();  // show a VAT declaration
 
     // ---- embedded PDF (HoofdPdf.cpp) ----
     void ToonPDF(const std::string& path);      // show the embedded PDF

@@ -1,9 +1,100 @@
 // Main window: interpretation of the opened document.
 #include "app/ui/Hoofd.h"
 
+#include "app/ui/StringGrid.h"
+#include "documents/UblReader.h"
+#include "documents/ui/XmlTreeModel.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+
 namespace kivora {
 
-void TForm1::setupDocuments() {}
-void TForm1::ToonUBLGegevens() {}
+namespace {
+
+const QColor kCreditColour(255, 128, 128);  // light red
+const QColor kNormalColour(166, 202, 240);  // the panels' sky blue
+const QColor kMissingColour(255, 0, 0);
+
+QString q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+} // namespace
+
+void TForm1::setupDocuments() { setupVatDeclarations(); }
+
+void TForm1::ToonUBLGegevens() {
+    if (PageControl1->currentIndex() == 4) PageControl1->setCurrentIndex(0);
+    const XmlTree* tree = TreeView1->xmlModel()->tree();
+    if (tree == nullptr || tree->empty()) return;
+
+    const UblView v = readUbl(*tree, documentText.lines(), [this](const std::string& text) { return Vertaal(text); });
+
+    for (int n : {1, 2, 3, 4, 20, 5, 21, 6, 7, 8, 9, 10, 22, 23}) edit(n)->clear();
+    LB_TaxCategory->setText(QStringLiteral("-"));
+
+    if (v.kind == UblKind::VatConsignment) {
+        ToonVATConsignmentGegevens();
+        return;
+    }
+    if (v.kind != UblKind::Ubl) {
+        prompts().information(v.message);
+        return;
+    }
+
+    PanelBTW->hide();
+    P_Supplier->setText(q(Vertaal("Supplier")));
+    P_Customer->setText(q(Vertaal("Customer")));
+    MI_SaveAs->setEnabled(true);
+    PageControl1->setTabVisible(PageControl1->indexOf(TabFactuur), true);
+    PageControl1->setTabVisible(PageControl1->indexOf(TabSheet2), false);
+
+    Label10->setText(q(v.version));
+    Label32->setText(q(v.profile));
+    setLabelColour(Label12, v.numberMissing ? std::optional<QColor>(kMissingColour) : std::nullopt);
+    Label12->setText(q(v.number));
+    Label14->setText(q(v.issueDate));
+    setLabelColour(Label16, v.dueDateMissing ? std::optional<QColor>(kMissingColour) : std::nullopt);
+    Label16->setText(q(v.dueDate));
+
+    for (int n = 1; n <= 23; ++n)
+        if (const auto& text = v.edit[static_cast<std::size_t>(n)]) edit(n)->setText(q(*text));
+
+    // The grid grows to the lines read; rows beyond them keep what they hold.
+    if (!v.lines.empty()) {
+        QVector<QStringList> rows = SG_InvoiceLines->dataRows();
+        if (rows.size() < static_cast<qsizetype>(v.lines.size())) rows.resize(static_cast<qsizetype>(v.lines.size()));
+        for (std::size_t k = 0; k < v.lines.size(); ++k) {
+            QStringList cells;
+            cells.reserve(kInvoiceLineColumns);
+            for (const std::string& c : v.lines[k]) cells << q(c);
+            rows[static_cast<qsizetype>(k)] = std::move(cells);
+        }
+        SG_InvoiceLines->setDataRows(std::move(rows));
+    }
+    SG_InvoiceLines->autoSizeColumns();
+
+    // The information lines, appended in one go.
+    if (!v.memo.empty()) {
+        std::size_t size = 0;
+        for (const auto& line : v.memo) size += line.size() + 1;
+        std::string joined;
+        joined.reserve(size);
+        for (const auto& line : v.memo) {
+            if (!joined.empty()) joined += '\n';
+            joined += line;
+        }
+        if (Memo2->document()->isEmpty()) Memo2->setPlainText(q(joined));
+        else Memo2->appendPlainText(q(joined));
+    }
+
+    // The caption follows what the tax-category edit shows now.
+    LB_TaxCategory->setText(
+        q(taxCategoryCaption(Edit13->text().toStdString(), [this](const std::string& t) { return Vertaal(t); })));
+
+    setPanelColour(v.credit ? kCreditColour : kNormalColour);
+}
 
 } // namespace kivora

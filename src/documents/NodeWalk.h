@@ -1,0 +1,114 @@
+#pragma once
+// Walking the node tree by captions: the small vocabulary every document reader
+// (UBL invoices and credit notes, VAT declarations) is written in. All texts are
+// UTF-8 byte strings; positions and limits count bytes.
+
+#include "documents/XmlTree.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace kivora {
+
+// Index of a node in the tree's preorder vector.
+using NodeIndex = std::int32_t;
+inline constexpr NodeIndex kNoNode = -1;
+
+// ASCII a-z upper-cased, every other byte unchanged.
+constexpr char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+std::string upperAscii(std::string_view text);
+
+// Byte-wise, case-sensitive substring test.
+inline bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+
+// Position (0-based) of upperPart (itself upper case) in the upper-cased text, or
+// npos: a case-insensitive search on ASCII letters, without building the copy.
+std::size_t upperFind(std::string_view text, std::string_view upperPart);
+// "Upper text contains upperPart".
+inline bool upperContains(std::string_view text, std::string_view upperPart) {
+    return upperFind(text, upperPart) != std::string_view::npos;
+}
+
+// Whether the upper-cased text equals upperText exactly.
+bool upperEquals(std::string_view text, std::string_view upperText);
+
+// Text of a caption from its 7th byte on, at most limit bytes; empty when the
+// caption is shorter than 7 bytes. For a text node ("#text " + text) this is the text.
+std::string_view captionTail(std::string_view caption, std::size_t limit);
+
+class NodeWalk {
+public:
+    explicit NodeWalk(const XmlTree& tree) : tree_(tree) {}
+
+    bool empty() const { return tree_.empty(); }
+    NodeIndex size() const { return static_cast<NodeIndex>(tree_.size()); }
+    // The root element, or kNoNode for an empty tree.
+    NodeIndex first() const { return tree_.empty() ? kNoNode : 0; }
+
+    const std::string& caption(NodeIndex node) const { return at(node).caption; }
+    std::string upperCaption(NodeIndex node) const { return upperAscii(caption(node)); }
+    // "Upper caption contains upperPart".
+    bool upperCaptionContains(NodeIndex node, std::string_view upperPart) const {
+        return upperContains(caption(node), upperPart);
+    }
+
+    // Next node in depth-first document order (i + 1), or kNoNode after the last.
+    NodeIndex successor(NodeIndex node) const {
+        return (node == kNoNode || node + 1 >= size()) ? kNoNode : node + 1;
+    }
+    NodeIndex parent(NodeIndex node) const { return at(node).parent; }
+    NodeIndex nextSibling(NodeIndex node) const { return at(node).nextSibling; }
+    NodeIndex firstChild(NodeIndex node) const { return at(node).firstChild; }
+    int childCount(NodeIndex node) const { return at(node).childCount; }
+    bool hasChildren(NodeIndex node) const { return at(node).childCount > 0; }
+
+    // A node's caption from its 7th byte, at most limit bytes; empty for kNoNode.
+    std::string textOf(NodeIndex node, std::size_t limit) const;
+    // "Value after a node, limit N": the successor's caption from its 7th byte on,
+    // at most N bytes; empty when there is no successor.
+    std::string valueAfter(NodeIndex node, std::size_t limit) const { return textOf(successor(node), limit); }
+
+    // First node, from the root in document order, whose caption equals text exactly.
+    NodeIndex exactSearch(std::string_view text) const;
+    // First node, from the root in document order, whose caption contains text.
+    NodeIndex substringScan(std::string_view text) const;
+
+    // The direct children of a node, first to last: for (NodeIndex c : walk.children(n)).
+    class ChildRange {
+    public:
+        class iterator {
+        public:
+            iterator(const XmlTree* tree, NodeIndex node) : tree_(tree), node_(node) {}
+            NodeIndex operator*() const { return node_; }
+            iterator& operator++() {
+                node_ = tree_->node(static_cast<std::size_t>(node_)).nextSibling;
+                return *this;
+            }
+            bool operator!=(const iterator& other) const { return node_ != other.node_; }
+            bool operator==(const iterator& other) const { return node_ == other.node_; }
+
+        private:
+            const XmlTree* tree_;
+            NodeIndex node_;
+        };
+        ChildRange(const XmlTree* tree, NodeIndex firstChild) : tree_(tree), first_(firstChild) {}
+        iterator begin() const { return {tree_, first_}; }
+        iterator end() const { return {tree_, kNoNode}; }
+
+    private:
+        const XmlTree* tree_;
+        NodeIndex first_;
+    };
+    ChildRange children(NodeIndex node) const { return {&tree_, node == kNoNode ? kNoNode : firstChild(node)}; }
+
+    const XmlTree& tree() const { return tree_; }
+
+private:
+    const XmlNode& at(NodeIndex node) const { return tree_.node(static_cast<std::size_t>(node)); }
+
+    const XmlTree& tree_;
+};
+
+} // namespace kivora

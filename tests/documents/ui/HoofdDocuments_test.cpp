@@ -1,0 +1,153 @@
+#include "app/ui/Hoofd.h"
+#include "app/ui/StringGrid.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+using namespace kivora;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kHead =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<Invoice xmlns=\"urn:oasis:names:specification:ubl:schema:xsd:Invoice-2\" "
+    "xmlns:cac=\"urn:oasis:names:specification:ubl:schema:xsd:CommonAggregateComponents-2\" "
+    "xmlns:cbc=\"urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-2\">\n";
+
+const std::string kBody =
+    "<cbc:UBLVersionID>2.1</cbc:UBLVersionID>\n<cbc:ID>INV-42</cbc:ID>\n<cbc:IssueDate>2024-05-01</cbc:IssueDate>\n"
+    "<cac:AccountingSupplierParty><cac:Party><cac:PartyName><cbc:Name>Acme NV</cbc:Name></cac:PartyName>"
+    "<cac:PostalAddress><cbc:StreetName>Kerkstraat</cbc:StreetName><cbc:BuildingNumber>1</cbc:BuildingNumber>"
+    "<cac:Country><cbc:IdentificationCode>NL</cbc:IdentificationCode></cac:Country></cac:PostalAddress>"
+    "</cac:Party></cac:AccountingSupplierParty>\n"
+    "<cac:TaxTotal><cac:TaxSubtotal><cac:TaxCategory><cbc:ID>S</cbc:ID></cac:TaxCategory></cac:TaxSubtotal></cac:TaxTotal>\n"
+    "<cac:LegalMonetaryTotal><cbc:PayableAmount currencyID=\"EUR\">121.00</cbc:PayableAmount></cac:LegalMonetaryTotal>\n"
+    "<cac:InvoiceLine><cbc:ID>1</cbc:ID><cbc:InvoicedQuantity>2</cbc:InvoicedQuantity></cac:InvoiceLine>\n"
+    "<cac:InvoiceLine><cbc:ID>2</cbc:ID><cbc:InvoicedQuantity>3</cbc:InvoicedQuantity></cac:InvoiceLine>\n";
+
+class DocumentsWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::path(::testing::TempDir()) / ("kivora-documents-" + std::to_string(::getpid()));
+        fs::create_directories(dir_);
+        auto p = std::make_unique<ScriptedPrompts>();
+        prompts_ = p.get();
+        TForm1Options o;
+        o.persistSettings = false;
+        form_ = std::make_unique<TForm1>(std::move(p), o);
+        form_->show();
+        QApplication::processEvents();
+    }
+    void TearDown() override {
+        form_.reset();
+        fs::remove_all(dir_);
+    }
+
+    void open(const std::string& name, const std::string& bytes) {
+        const fs::path p = dir_ / name;
+        std::ofstream(p, std::ios::binary) << bytes;
+        form_->openDocument(p.string());
+    }
+
+    template <class T>
+    T* byName(const char* name) const {
+        T* w = form_->findChild<T*>(name);
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    QString text(const char* name) const {
+        if (auto* e = form_->findChild<QLineEdit*>(name)) return e->text();
+        if (auto* l = form_->findChild<QLabel*>(name)) return l->text();
+        ADD_FAILURE() << "no control " << name;
+        return {};
+    }
+    std::optional<QColor> colour(const char* name) const { return TForm1::labelColour(byName<QLabel>(name)); }
+    // Only this subsystem's message is counted: the PDF step of the open sequence has its own.
+    long invalidRootMessages() const {
+        return std::count(prompts_->messages.begin(), prompts_->messages.end(),
+                          std::string("Na Valid XML UBL/PePPoL for this viewer"));
+    }
+    QColor panel(const char* name) const { return byName<QWidget>(name)->palette().color(QPalette::Window); }
+
+    fs::path dir_;
+    std::unique_ptr<TForm1> form_;
+    ScriptedPrompts* prompts_ = nullptr;
+};
+
+} // namespace
+
+TEST_F(DocumentsWindowTest, CreditInvoiceThenNormalInvoice) {
+    form_->PageControl1->setTabVisible(4, true);
+    form_->PageControl1->setCurrentIndex(4);
+    open("credit.xml", kHead + "<cbc:InvoiceTypeCode>381</cbc:InvoiceTypeCode>\n" + kBody + "</Invoice>\n");
+
+    EXPECT_EQ(form_->PageControl1->currentIndex(), 0);
+    EXPECT_FALSE(form_->PageControl1->isTabVisible(4));
+    EXPECT_TRUE(byName<QAction>("MI_SaveAs")->isEnabled());
+    EXPECT_TRUE(byName<QWidget>("PanelBTW")->isHidden());
+    EXPECT_EQ(text("P_Supplier"), "Supplier");
+    EXPECT_EQ(text("Label10"), "2.1");
+    EXPECT_EQ(text("Label32"), "-");
+    EXPECT_EQ(text("Label12"), "INV-42");
+    EXPECT_EQ(colour("Label12"), std::nullopt);
+    EXPECT_EQ(text("Label14"), "2024-05-01");
+    EXPECT_EQ(text("Label16"), "NOT AVAILABLE");
+    EXPECT_EQ(colour("Label16"), QColor(255, 0, 0));
+    EXPECT_EQ(text("Edit1"), "Acme NV");
+    EXPECT_EQ(text("Edit2"), "Kerkstraat 1");
+    EXPECT_EQ(text("Edit20"), "Nederland");
+    EXPECT_EQ(text("Edit13"), "S");
+    EXPECT_EQ(text("LB_TaxCategory"), "Standard high rate");
+    EXPECT_EQ(text("Edit14"), "121.00");
+    EXPECT_EQ(text("Edit11"), "");
+
+    auto* grid = byName<StringGrid>("SG_InvoiceLines");
+    ASSERT_EQ(grid->rowCount(), 3);
+    EXPECT_EQ(grid->cells(0, 0), "ID");
+    EXPECT_EQ(grid->cells(0, 2), "2");
+    EXPECT_EQ(grid->cells(1, 2), "3");
+    EXPECT_GT(grid->columnWidth(9), 0);
+
+    const QStringList memo = byName<QPlainTextEdit>("Memo2")->toPlainText().split('\n');
+    EXPECT_EQ(memo.first(), "InvoiceTypeCode: 381");
+    EXPECT_EQ(memo.last(), "INVOICE is a CREDIT NOTE");
+    EXPECT_TRUE(memo.contains("Valuta: \"EUR\""));
+    EXPECT_EQ(memo.count("INVOICE is a CREDIT NOTE"), 1);
+    for (const char* p : {"Panel1", "Panel22", "pnlHolder"}) EXPECT_EQ(panel(p), QColor(255, 128, 128)) << p;
+
+    open("normal.xml", kHead + "<cbc:DueDate>2024-06-01</cbc:DueDate>\n" + kBody + "</Invoice>\n");
+    EXPECT_EQ(text("Label16"), "2024-06-01");
+    EXPECT_EQ(colour("Label16"), std::nullopt);
+    EXPECT_EQ(byName<QPlainTextEdit>("Memo2")->toPlainText().split('\n').first(), "InvoiceTypeCode: ");
+    EXPECT_EQ(byName<StringGrid>("SG_InvoiceLines")->rowCount(), 3);
+    for (const char* p : {"Panel1", "Panel22", "pnlHolder"}) EXPECT_EQ(panel(p), QColor(166, 202, 240)) << p;
+    EXPECT_EQ(invalidRootMessages(), 0);
+}
+
+TEST_F(DocumentsWindowTest, OtherRootShowsTheMessageAndNothingElse) {
+    open("first.xml", kHead + kBody + "</Invoice>\n");
+    ASSERT_EQ(text("Edit1"), "Acme NV");
+    form_->Edit1->setText("typed");
+    form_->ToonUBLGegevens();  // again on the same tree: the memo is appended to
+    EXPECT_EQ(text("Edit1"), "Acme NV");
+    EXPECT_EQ(byName<QPlainTextEdit>("Memo2")->toPlainText().count("InvoiceTypeCode: "), 2);
+
+    open("order.xml", "<?xml version=\"1.0\"?>\n<Order xmlns=\"urn:oasis:names:specification:ubl:schema:xsd:Order-2\">"
+                      "<cbc:ID>PO-1</cbc:ID></Order>\n");
+    EXPECT_EQ(invalidRootMessages(), 1);
+    EXPECT_EQ(text("Edit1"), "");
+    EXPECT_EQ(text("LB_TaxCategory"), "-");
+    EXPECT_EQ(text("Label12"), "INV-42") << "header labels keep the previous document's values";
+    EXPECT_TRUE(byName<QPlainTextEdit>("Memo2")->toPlainText().isEmpty());
+}
