@@ -1,14 +1,234 @@
 // Main window: settings file, recent list and interface translation.
+#include "app/Settings.h"
 #include "app/ui/Hoofd.h"
+#include "app/ui/StringGrid.h"
+#include "app/ui/config.h"
+#include "documents/ui/DocumentView.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLayout>
+#include <QMenu>
+#include <QScreen>
+#include <QSplitter>
+#include <QSplitterHandle>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <span>
 
 namespace kivora {
 
-void TForm1::setupSettings() {}
-std::string TForm1::Vertaal(const std::string& text) { return text; }
-void TForm1::VertaalForm() {}
-void TForm1::LoadSettings() {}
-void TForm1::SaveSettings() {}
-void TForm1::Recente_VoegToe(const std::string&) {}
-void TForm1::Recente_MaakMenu() {}
+namespace {
+
+QString fromUtf8(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+// A menu caption shows "&" as a mnemonic mark; a path shows it as itself.
+QString menuCaption(const std::string& path) {
+    QString caption = fromUtf8(path);
+    caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    return caption;
+}
+
+// MI_Recent1Click … MI_Recent5Click: open the entry's document, or say it is gone.
+void openRecent(TForm1& form, const QAction* item) {
+    std::optional<BusyCursor> busy(std::in_place);
+    QApplication::processEvents();
+    const QByteArray stored = item->data().toByteArray();
+    const std::string path(stored.constData(), static_cast<std::size_t>(stored.size()));
+    std::error_code ec;
+    // A path with a NUL byte would name another file than the one shown.
+    const bool exists = path.find('\0') == std::string::npos && std::filesystem::exists(path, ec);
+    if (exists) {
+        form.openDocument(path);
+        return;
+    }
+    form.CurrentFile = path;
+    busy.reset();
+    form.prompts().information(path + " " + form.Vertaal("not found."));
+}
+
+} // namespace
+
+void TForm1::setupSettings() {
+    FormConfig = new TFormConfig(this);
+    connectHandler(MI_Settings, &TForm1::MI_SettingsClick);
+    connectHandler(MI_Recent1, &TForm1::MI_Recent1Click);
+    connectHandler(MI_Recent2, &TForm1::MI_Recent2Click);
+    connectHandler(MI_Recent3, &TForm1::MI_Recent3Click);
+    connectHandler(MI_Recent4, &TForm1::MI_Recent4Click);
+    connectHandler(MI_Recent5, &TForm1::MI_Recent5Click);
+}
+
+// ---- translation ----
+
+std::string TForm1::Vertaal(const std::string& text) { return translator.translate(AppDir, Settings.Language, text); }
+
+void TForm1::VertaalForm() {
+    auto t = [this](const char* source, const char* suffix = "") { return fromUtf8(Vertaal(source) + suffix); };
+    MI_File->setTitle(t("&File"));
+    MI_Open->setText(t("&Open"));
+    MI_Recent->setTitle(t("Recent"));
+    MI_Save->setText(t("&Save"));
+    MI_SaveAs->setText(t("Save &As"));
+    MI_Close->setText(t("&Close document"));
+    MI_Quit->setText(t("&Quit"));
+    MI_Configuration->setTitle(t("Configuration"));
+    MI_Settings->setText(t("Settings"));
+    MI_Updates->setText(t("Search for &updates"));
+    MI_About->setText(t("About"));
+    PageControl1->setTabText(PageControl1->indexOf(TabPersoon), t("Identity"));
+    PageControl1->setTabText(PageControl1->indexOf(TabFactuur), t("Invoice"));
+    PageControl1->setTabText(PageControl1->indexOf(TabText), t("Text"));
+    L_Name_Supplier->setText(t("Name", ":"));
+    L_Name_Customer->setText(t("Name", ":"));
+    L_Address_Supplier->setText(t("Address", ":"));
+    L_Address_Customer->setText(t("Address", ":"));
+    L_Country_Supplier->setText(t("Land", ":"));
+    L_Country_Customer->setText(t("Land", ":"));
+    L_VAT_Supplier->setText(t("VAT Number", ":"));
+    L_VAT_Customer->setText(t("VAT Number", ":"));
+    P_Supplier->setText(t("Supplier"));
+    P_Customer->setText(t("Customer"));
+    L_UBLInfo->setText(t("UBL/PePPol information", ":"));
+    L_UBLVersion->setText(t("UBL/PEPPOL version", ":"));
+    L_Created->setText(t("Created with", " "));
+    L_InvoiceNr->setText(t("Invoice Number", ":"));
+    L_DateInvoice->setText(t("Date Invoice", ":"));
+    L_DateDue->setText(t("Date Due", ":"));
+    L_TotalExBTW->setText(t("Total Excl. VAT"));
+    L_TotalInBTW->setText(t("Total Incl. BTW"));
+    L_TaxCat->setText(t("TaxCategory - ID", ":"));
+    L_Discount->setText(t("Discount", ":"));
+    L_Fee->setText(t("Fee", ":"));
+    L_PrePaidAmount->setText(t("Pre Paid Amount", ":"));
+    L_PayableAmount->setText(t("Payable Amount", ":"));
+    L_PayableRounding->setText(t("Payable Rounding Amount", ":"));
+    L_TotalExcl->setText(t("Total (Excl. VAT)", ":"));
+    L_idS->setText(t("Standard high rate"));
+    L_idB->setText(t("Reverse charge"));
+    L_idG->setText(t("Export"));
+    L_idE->setText(t("Exempt"));
+    L_idAA->setText(t("Standard low rate"));
+    L_idZ->setText(t("Not subject to VAT - 0%"));
+    SG_InvoiceLines->setCells(4, 0, t("TVA"));
+    SG_InvoiceLines->setCells(9, 0, t("Description"));
+    SG_InvoiceLines->setCells(10, 0, t("Name"));
+    SG_InvoiceLines->setCells(12, 0, t("Base Price"));
+    SG_InvoiceLines->setCells(13, 0, t("Base #"));
+    CB_Wordwrap->setText(t("No wordwrap"));
+    // Expert mode is on exactly while the raw-text view accepts typing.
+    const bool expert = !Memo1->isReadOnly();
+    SB_ExpertMode->setText(fromUtf8(Vertaal("Expert MODE") + ": " + Vertaal(expert ? "ON" : "OFF")));
+    SB_OpenPDF->setToolTip(t("Open PDF in the default PDF viewer"));
+    SB_ReplacePDF->setToolTip(t("Replace PDF in UBL-document with another PDF"));
+    SB_RemovePDF->setToolTip(t("Remove PDF from UBL-document"));
+    SB_ExtractPDF->setToolTip(t("Extract and save the PDF as ..."));
+}
+
+void TForm1::MI_SettingsClick() {
+    const std::string remembered = Settings.Language;
+    FormConfig->exec();
+    if (Settings.Language != remembered) {
+        translator.clearCache();
+        VertaalForm();
+    }
+}
+
+// ---- settings file ----
+
+int TForm1::splitterLeft() const {
+    const QSplitterHandle* handle = Splitter1->handle(1);
+    return Splitter1->mapTo(this, QPoint(handle ? handle->geometry().x() : 0, 0)).x();
+}
+
+void TForm1::setSplitterLeft(int x) {
+    // Lay the window out at its current size first, so the splitter has its final width.
+    if (layout()) layout()->activate();
+    if (centralWidget() && centralWidget()->layout()) centralWidget()->layout()->activate();
+    const int left = std::max(0, x - Splitter1->mapTo(this, QPoint(0, 0)).x());
+    const int right = std::max(0, Splitter1->width() - left - Splitter1->handleWidth());
+    Splitter1->setSizes({left, right});
+}
+
+void TForm1::LoadSettings() {
+    const std::optional<StoredSettings> stored = readSettingsFile(ConfigDir + kSettingsFileName);
+    if (!stored) return;
+
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    const QRect screen = primary ? primary->geometry() : QRect(0, 0, 800, 600);
+    const int left = stored->left.value_or(10);
+    const int top = stored->top.value_or(10);
+    int width = stored->width.value_or(screen.width() - 20);
+    int height = stored->height.value_or(screen.height() - 20);
+    // A size far beyond all screens together (a damaged file) would cost memory
+    // for every picture of the window: keep it within twice the desktop.
+    const QRect desktop = primary ? primary->virtualGeometry() : screen;
+    width = std::min(width, 2 * desktop.width());
+    height = std::min(height, 2 * desktop.height());
+    move(left, top);
+    resize(width, height);
+
+    // A window that would lie wholly outside every screen (a monitor that was
+    // unplugged) comes back onto the primary screen.
+    if (primary && QGuiApplication::platformName() != QLatin1String("offscreen")) {
+        const QRect wanted(left, top, std::max(width, 1), std::max(height, 1));
+        const auto screens = QGuiApplication::screens();
+        const bool visible = std::any_of(screens.begin(), screens.end(),
+                                         [&](const QScreen* s) { return s->geometry().intersects(wanted); });
+        if (!visible) move(primary->availableGeometry().topLeft() + QPoint(10, 10));
+    }
+
+    setSplitterLeft(stored->splitter.value_or(halfRoundedToEven(width)));
+
+    const QString zoom = fromUtf8(stored->zoom);
+    const int item = cbZoom->findText(zoom, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (item >= 0) cbZoom->setCurrentIndex(item);
+    else if (zoom.isEmpty()) cbZoom->setCurrentIndex(-1);  // no selection: the page is fitted
+
+    for (std::size_t i = 0; i < stored->recent.size(); ++i)
+        if (stored->recent[i]) RecentFiles[i] = *stored->recent[i];
+    if (stored->language) Settings.Language = *stored->language;
+}
+
+void TForm1::SaveSettings() {
+    SettingsToSave s;
+    s.left = pos().x();
+    s.top = pos().y();
+    s.width = width();
+    s.height = height();
+    s.splitter = splitterLeft();
+    s.zoom = cbZoom->currentText().toStdString();
+    for (std::size_t i = 0; i < s.recent.size(); ++i) s.recent[i] = RecentFiles[i];
+    s.language = Settings.Language;
+    writeSettingsFile(ConfigDir + kSettingsFileName, s);
+}
+
+// ---- recent documents ----
+
+void TForm1::Recente_VoegToe(const std::string& path) { addRecentFile(std::span<std::string, 5>(RecentFiles), path); }
+
+void TForm1::Recente_MaakMenu() {
+    QAction* const items[] = {MI_Recent1, MI_Recent2, MI_Recent3, MI_Recent4, MI_Recent5};
+    // An entry once shown stays shown: the list never shrinks.
+    for (int i = 0; i < 5; ++i)
+        if (!RecentFiles[i].empty()) items[i]->setVisible(true);
+    for (int i = 0; i < 5; ++i) {
+        items[i]->setText(menuCaption(RecentFiles[i]));
+        items[i]->setData(QByteArray::fromStdString(RecentFiles[i]));
+    }
+}
+
+void TForm1::MI_Recent1Click() { openRecent(*this, MI_Recent1); }
+void TForm1::MI_Recent2Click() { openRecent(*this, MI_Recent2); }
+void TForm1::MI_Recent3Click() { openRecent(*this, MI_Recent3); }
+void TForm1::MI_Recent4Click() { openRecent(*this, MI_Recent4); }
+void TForm1::MI_Recent5Click() { openRecent(*this, MI_Recent5); }
 
 } // namespace kivora

@@ -1,0 +1,106 @@
+// The language files shipped in local/: complete, and safe from the matching
+// rule's surprises (a line answering for another text, the unused last line).
+#include "app/Settings.h"
+#include "app/Translation.h"
+#include "documents/DocumentText.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+using namespace kivora;
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kProgramDir = fs::path(KIVORA_FIXTURES).parent_path().parent_path();
+
+// Every English text the program passes through Vertaal.
+const char* const kTranslatedTexts[] = {
+    // menu, tabs, captions, grid titles, check box, expert button, hints
+    "&File", "&Open", "Recent", "&Save", "Save &As", "&Close document", "&Quit", "Configuration", "Settings",
+    "Search for &updates", "About", "Identity", "Invoice", "Text", "Name", "Address", "Land", "VAT Number",
+    "Supplier", "Customer", "UBL/PePPol information", "UBL/PEPPOL version", "Created with", "Invoice Number",
+    "Date Invoice", "Date Due", "Total Excl. VAT", "Total Incl. BTW", "TaxCategory - ID", "Discount", "Fee",
+    "Pre Paid Amount", "Payable Amount", "Payable Rounding Amount", "Total (Excl. VAT)", "Standard high rate",
+    "Reverse charge", "Export", "Exempt", "Standard low rate", "Not subject to VAT - 0%", "TVA", "Description",
+    "Base Price", "Base #", "No wordwrap", "Expert MODE", "ON", "OFF", "Open PDF in the default PDF viewer",
+    "Replace PDF in UBL-document with another PDF", "Remove PDF from UBL-document",
+    "Extract and save the PDF as ...",
+    // recent documents, opening
+    "not found.", "Open", "File is not regconized as an UBL or PePPoL file, but looks like a PDF.",
+    "Do you wish to try to open the PDF instead?", "File is not regconized as an UBL or PePPoL file.",
+    "Do you still want to try to open the document?",
+    // interpretation
+    "INVOICE is a CREDIT NOTE", "Na Valid XML UBL/PePPoL for this viewer", "No version information found",
+    "NOT AVAILBLE", "NOT AVAILABLE", "Not available", "Not availble", "Not subject to VTA - 0%",
+    // PDF pane and editing
+    "Something went wrong.", "The document holds no embedded PDF.", "Expert Mode is on.",
+    "WARNING: You can damage the internal structure of the UBL/PePPoL-file and make cripple the document.",
+    "Make sure that you always have a backup or work on a copy of the original file.",
+    "Nor the author, nor the application can be held responsible for data loss.",
+    "The document has unsaved changes. Discard them?",
+};
+
+struct LanguageFile {
+    std::string code;
+    std::vector<std::string> lines;
+};
+
+LanguageFile load(const std::string& code) {
+    const std::string bytes = readFileBytes(kProgramDir / "local" / ("Kivora." + code));
+    LanguageFile f{code, {}};
+    for (std::string_view l : splitTextLines(bytes)) f.lines.emplace_back(l);
+    return f;
+}
+
+class ShippedLanguageFile : public ::testing::TestWithParam<std::string> {};
+
+} // namespace
+
+TEST_P(ShippedLanguageFile, NamesItsCodeAndLeavesNoTranslationOnTheLastLine) {
+    const LanguageFile f = load(GetParam());
+    ASSERT_GE(f.lines.size(), 3u);
+    EXPECT_EQ(f.lines.front().substr(0, 5), f.code + " - ");
+    EXPECT_GT(f.lines.front().size(), 5u);
+    EXPECT_EQ(f.lines.back().find(';'), std::string::npos) << "the last line is never read";
+    for (std::size_t i = 1; i + 1 < f.lines.size(); ++i) {
+        EXPECT_NE(f.lines[i].find(';'), std::string::npos) << f.lines[i];
+        EXPECT_FALSE(lineAnswer(f.lines[i]).empty()) << f.lines[i];
+    }
+}
+
+TEST_P(ShippedLanguageFile, EveryTranslatedTextIsAnsweredByItsOwnLineOnly) {
+    const LanguageFile f = load(GetParam());
+    std::set<std::string> keys;
+    for (std::size_t i = 1; i + 1 < f.lines.size(); ++i) {
+        const std::string key = f.lines[i].substr(0, f.lines[i].find(';'));
+        EXPECT_TRUE(keys.insert(key).second) << "twice: " << key;
+        // No other line answers for the key, so neither file order nor the
+        // cache can ever give another line's translation.
+        for (std::size_t j = 1; j + 1 < f.lines.size(); ++j)
+            if (j != i) EXPECT_FALSE(lineAnswers(f.lines[j], key)) << f.lines[j] << " answers " << key;
+    }
+    for (const char* text : kTranslatedTexts) EXPECT_EQ(keys.count(text), 1u) << f.code << " lacks " << text;
+    EXPECT_EQ(keys.size(), std::size(kTranslatedTexts)) << "a line the program never asks for";
+
+    // Through Vertaal, in an order that fills and turns the cache several times.
+    Translator translator;
+    std::string language = f.code;
+    for (int round = 0; round < 3; ++round)
+        for (std::size_t i = 1; i + 1 < f.lines.size(); ++i) {
+            const std::string key = f.lines[i].substr(0, f.lines[i].find(';'));
+            EXPECT_EQ(translator.translate(kProgramDir.string() + "/", language, key), lineAnswer(f.lines[i]));
+        }
+    EXPECT_EQ(language, f.code);
+}
+
+TEST(ShippedLanguageFiles, AreListedInTheSettingsWindow) {
+    std::vector<std::string> errors;
+    const auto choices = languageChoices(kProgramDir.string() + "/", errors);
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(choices, (std::vector<std::string>{"DE - Deutsch", "EN - English", "FR - Français", "NL - Nederlands"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Local, ShippedLanguageFile, ::testing::Values("NL", "FR", "DE"));
