@@ -2,6 +2,7 @@
 // The main window (Form1). Holds every control and the program's handlers; the
 // decisions themselves live in the core libraries.
 
+#include "app/Translation.h"
 #include "app/ui/Prompts.h"
 #include "documents/DocumentText.h"
 #include "documents/XmlTree.h"
@@ -32,6 +33,7 @@ namespace kivora {
 class DocumentView;
 class StringGrid;
 class TFormAbout;
+class TFormConfig;
 class XmlTreeView;
 
 // Interface settings kept between runs (one field: the language code).
@@ -91,10 +93,22 @@ public:
     // ---- settings, recent list, translation (HoofdSettings.cpp) ----
     std::string Vertaal(const std::string& text);  // translate an interface text
     void VertaalForm();                            // re-caption the window
-    void LoadSettings();
-    void SaveSettings();
+    void LoadSettings();                           // read ConfigDir + "Kivora.cfg" and apply it
+    void SaveSettings();                           // write the window's state to it
     void Recente_VoegToe(const std::string& path);  // add to the recent list
     void Recente_MaakMenu();                        // rebuild the recent submenu
+    void MI_SettingsClick();                        // Configuration > Settings: the language
+    void MI_Recent1Click();                         // open recent document 1 … 5
+    void MI_Recent2Click();
+    void MI_Recent3Click();
+    void MI_Recent4Click();
+    void MI_Recent5Click();
+    // The x of Splitter1's handle in window coordinates, and moving it there.
+    int splitterLeft() const;
+    void setSplitterLeft(int x);
+    TFormConfig* FormConfig = nullptr;  // the settings window
+    // The translation lookup: TranslationCache, TranslationCacheIndex and the language file's lines.
+    Translator translator;
 
     // ---- document interpretation (HoofdDocuments.cpp) ----
     void ToonUBLGegevens();             // interpret and show the document
