@@ -6,6 +6,7 @@
 #include "app/ui/Prompts.h"
 #include "documents/DocumentText.h"
 #include "documents/XmlTree.h"
+#include "update/UpdateCheck.h"
 
 #include <QJsonValue>
 #include <QMainWindow>
@@ -124,6 +125,14 @@ public:
     // ---- editing and saving (HoofdEditing.cpp) ----
 
     // ---- update check (HoofdUpdate.cpp) ----
+    void MI_UpdatesClick();  // Configuration > Search for updates
+    // DownloadNaarBestand: download URL into FileName with updateSource's limits and trust;
+    // true when the server answered 100–299 and the body was written.
+    bool DownloadNaarBestand(const std::string& URL, const std::string& FileName,
+                             std::size_t maxBytes = kMaxInstallerBytes);
+    // The update server, the trusted release key, transfer limits and the installer starter.
+    UpdateSource updateSource = UpdateSource::fromBuild();
+    bool updateRunning = false;  // an update check is under way (no second one meanwhile)
 
     // Runs a handler: an exception becomes the error box and the program goes on.
     template <class F>

@@ -1,0 +1,104 @@
+#include "update/Download.h"
+
+#include "app/Files.h"
+
+#include <cerrno>
+#include <curl/curl.h>
+#include <fcntl.h>
+#include <memory>
+#include <mutex>
+#include <string_view>
+#include <unistd.h>
+
+namespace kivora {
+
+namespace {
+
+void initialiseCurlOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct CurlDeleter {
+    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+
+// The body collects in memory, so nothing reaches the file unless the status allows it.
+struct Body {
+    std::string bytes;
+    std::size_t limit;
+};
+
+std::size_t collect(char* data, std::size_t size, std::size_t count, void* user) {
+    auto* body = static_cast<Body*>(user);
+    const std::size_t length = size * count;
+    if (length > body->limit - body->bytes.size()) return 0;  // over the limit: libcurl aborts
+    body->bytes.append(data, length);
+    return length;
+}
+
+// Replaces FileName by a new file holding bytes. The old entry (a file or a link) is
+// removed, never followed; the new one is created exclusively, so a name that reappears
+// in between makes the write fail instead of writing through it.
+bool writeNewFile(const std::string& fileName, std::string_view bytes) {
+    ::unlink(fileName.c_str());
+    const int fd = ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    FileDescriptor owner(fd);
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ::unlink(fileName.c_str());
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+} // namespace
+
+bool DownloadNaarBestand(const std::string& URL, const std::string& FileName, std::size_t maxBytes,
+                         const DownloadSettings& settings) {
+    initialiseCurlOnce();
+    std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+    if (!curl) return false;
+    CURL* c = curl.get();
+    Body body{std::string(), maxBytes};
+
+    bool ok = true;
+    auto set = [&](CURLoption option, auto value) { ok = ok && curl_easy_setopt(c, option, value) == CURLE_OK; };
+    set(CURLOPT_URL, URL.c_str());
+    set(CURLOPT_PROTOCOLS_STR, "https");
+    set(CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    set(CURLOPT_FOLLOWLOCATION, 0L);
+    set(CURLOPT_SSL_VERIFYPEER, 1L);
+    set(CURLOPT_SSL_VERIFYHOST, 2L);
+    set(CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+    if (!settings.caBundle.empty()) {
+        set(CURLOPT_CAINFO, settings.caBundle.c_str());
+        set(CURLOPT_CAPATH, static_cast<const char*>(nullptr));
+    }
+    set(CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");  // loopback never goes through a proxy
+    set(CURLOPT_NOSIGNAL, 1L);
+    set(CURLOPT_CONNECTTIMEOUT, settings.connectTimeoutSeconds);
+    set(CURLOPT_TIMEOUT, settings.totalTimeoutSeconds);
+    set(CURLOPT_LOW_SPEED_LIMIT, 1L);
+    set(CURLOPT_LOW_SPEED_TIME, settings.stallTimeoutSeconds);
+    set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBytes));
+    set(CURLOPT_WRITEFUNCTION, &collect);
+    set(CURLOPT_WRITEDATA, static_cast<void*>(&body));
+    if (!ok) return false;
+
+    // A transfer that did not complete (cut off, timed out, over the limit) is a failure
+    // whatever status line came before it: half a file is never written.
+    if (curl_easy_perform(c) != CURLE_OK) return false;
+    long status = 0;
+    if (curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK) return false;
+    if (status < 100 || status > 299) return false;
+    return writeNewFile(FileName, body.bytes);
+}
+
+} // namespace kivora

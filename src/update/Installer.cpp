@@ -1,0 +1,168 @@
+#include "update/Installer.h"
+
+#include "app/Files.h"
+#include "update/Download.h"
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <memory>
+#include <openssl/err.h>
+#include <openssl/evp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace kivora {
+
+namespace {
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+int openNoFollow(const std::string& path) { return ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC); }
+
+// Reads a whole file of this user through its descriptor (opened without following links).
+// Nothing when it is not a regular file owned by the user, can be written by others, is
+// larger than limit, or cannot be read.
+std::optional<std::string> readOwnFile(const FileDescriptor& fd, std::size_t limit) {
+    if (fd.get() < 0) return std::nullopt;
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
+        (st.st_mode & (S_IWGRP | S_IWOTH)) != 0 || static_cast<std::size_t>(st.st_size) > limit)
+        return std::nullopt;
+    std::string bytes(static_cast<std::size_t>(st.st_size), '\0');
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::read(fd.get(), bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return std::nullopt;
+        done += static_cast<std::size_t>(n);
+    }
+    char extra;
+    if (::read(fd.get(), &extra, 1) != 0) return std::nullopt;  // grew while read: not what was checked
+    return bytes;
+}
+
+} // namespace
+
+std::optional<std::string> parsePublicKeyHex(std::string_view hex) {
+    if (hex.size() != 64) return std::nullopt;
+    std::string raw(32, '\0');
+    for (std::size_t i = 0; i < 32; ++i) {
+        const int high = hexDigit(hex[2 * i]);
+        const int low = hexDigit(hex[2 * i + 1]);
+        if (high < 0 || low < 0) return std::nullopt;
+        raw[i] = static_cast<char>(high * 16 + low);
+    }
+    return raw;
+}
+
+bool verifyEd25519(std::string_view message, std::string_view signature, std::string_view rawPublicKey) {
+    if (rawPublicKey.size() != 32 || signature.size() != 64) return false;
+    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(
+        EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr,
+                                    reinterpret_cast<const unsigned char*>(rawPublicKey.data()), 32),
+        &EVP_PKEY_free);
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+    bool valid = false;
+    // Ed25519 signs the message itself, in one pass: no separate digest.
+    if (key && context && EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, key.get()) == 1)
+        valid = EVP_DigestVerify(context.get(), reinterpret_cast<const unsigned char*>(signature.data()),
+                                 signature.size(), reinterpret_cast<const unsigned char*>(message.data()),
+                                 message.size()) == 1;
+    ERR_clear_error();
+    return valid;
+}
+
+bool verifyInstaller(const std::string& installerPath, const std::string& signaturePath,
+                     std::string_view publicKeyHex) {
+    const auto key = parsePublicKeyHex(publicKeyHex);
+    if (!key) return false;  // a build without a trusted key runs no installer
+    const FileDescriptor signatureFd(openNoFollow(signaturePath));
+    const auto signature = readOwnFile(signatureFd, kMaxSignatureBytes);
+    if (!signature) return false;
+    const FileDescriptor installerFd(openNoFollow(installerPath));
+    const auto installer = readOwnFile(installerFd, kMaxInstallerBytes);
+    if (!installer || !verifyEd25519(*installer, *signature, *key)) return false;
+    return ::fchmod(installerFd.get(), 0700) == 0;
+}
+
+bool startDetached(const std::string& path) {
+    // Everything the children use is prepared before fork: between fork and exec only
+    // async-signal-safe calls are made.
+    const char* const file = path.c_str();
+    char* const argv[] = {const_cast<char*>(file), nullptr};
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) return false;
+
+    const pid_t child = ::fork();
+    if (child < 0) {
+        ::close(report[0]);
+        ::close(report[1]);
+        return false;
+    }
+    if (child == 0) {
+        // The middle process only forks again and ends, so the installer is adopted by
+        // init and this program never has to reap it.
+        const pid_t grandchild = ::fork();
+        if (grandchild != 0) {
+            if (grandchild < 0) {
+                const int error = errno;
+                (void)!::write(report[1], &error, sizeof error);
+            }
+            ::_exit(0);
+        }
+        ::setsid();
+        sigset_t none;
+        ::sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        struct sigaction standard {};
+        standard.sa_handler = SIG_DFL;
+        ::sigaction(SIGPIPE, &standard, nullptr);
+        const int devNull = ::open("/dev/null", O_RDWR);
+        if (devNull >= 0) {
+            ::dup2(devNull, 0);
+            ::dup2(devNull, 1);
+            ::dup2(devNull, 2);
+        }
+        // Keep only the report pipe (close-on-exec) above the standard three.
+        int reportFd = report[1];
+        if (reportFd != 3) {
+            if (::dup3(reportFd, 3, O_CLOEXEC) >= 0) reportFd = 3;
+        }
+        if (reportFd == 3) {
+            if (::close_range(4, ~0U, 0) != 0)
+                for (int fd = 4; fd < 65536; ++fd) ::close(fd);
+        } else {
+            // 3 could not be taken over: close everything else individually.
+            for (int fd = 3; fd < 65536; ++fd)
+                if (fd != reportFd) ::close(fd);
+        }
+        ::execve(file, argv, environ);
+        const int error = errno;
+        (void)!::write(reportFd, &error, sizeof error);
+        ::_exit(127);
+    }
+
+    ::close(report[1]);
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    // Empty when exec succeeded (the pipe closed on exec), else the error number.
+    int error = 0;
+    ssize_t n;
+    do {
+        n = ::read(report[0], &error, sizeof error);
+    } while (n < 0 && errno == EINTR);
+    ::close(report[0]);
+    return n == 0;
+}
+
+} // namespace kivora

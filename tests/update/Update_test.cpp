@@ -1,0 +1,291 @@
+#include "update/Download.h"
+#include "update/Installer.h"
+#include "update/UpdateCheck.h"
+
+#include "LoopbackHttps.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <sys/stat.h>
+#include <thread>
+
+using namespace kivora;
+using namespace kivora::testing;
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path freshFolder(const std::string& name) {
+    const fs::path p = fs::path(::testing::TempDir()) / (name + "-" + std::to_string(::getpid()));
+    fs::remove_all(p);
+    fs::create_directories(p);
+    fs::permissions(p, fs::perms::owner_all, fs::perm_options::replace);
+    return p;
+}
+
+mode_t modeOf(const fs::path& p) {
+    struct stat st {};
+    ::lstat(p.c_str(), &st);
+    return st.st_mode & 07777;
+}
+
+} // namespace
+
+// ---- the version file and the messages ----
+
+TEST(UpdateVersionFile, FirstTwoLinesWithEveryLineEnd) {
+    struct Case {
+        std::string bytes, version, description;
+    };
+    const Case cases[] = {
+        {"", "", ""},
+        {"0.63-4", "0.63-4", ""},
+        {"0.63-4\n", "0.63-4", ""},
+        {"0.64-1\r\nBetter PDF preview\r\nignored\r\n", "0.64-1", "Better PDF preview"},
+        {"0.64-1\rcr only\rignored", "0.64-1", "cr only"},
+        {"0.64-1\nlf only", "0.64-1", "lf only"},
+        {"0.64-1\r\rblank second line", "0.64-1", ""},
+        {"0.64-1\n\r\nthird", "0.64-1", ""},
+        {"0.63-4 \nblank after the version", "0.63-4 ", "blank after the version"},
+        {"\n0.64-1", "", "0.64-1"},
+    };
+    for (const Case& c : cases) {
+        const VersionInfo v = parseVersionFile(c.bytes);
+        EXPECT_EQ(v.version, c.version) << c.bytes;
+        EXPECT_EQ(v.description, c.description) << c.bytes;
+    }
+}
+
+TEST(UpdateVersionFile, OwnVersionIsComparedByteForByte) {
+    EXPECT_TRUE(isOwnVersion("0.63-4"));
+    for (const char* other : {"0.63-4 ", " 0.63-4", "0.63-5", "0.63-4\t", "", "0.63-4\r"})
+        EXPECT_FALSE(isOwnVersion(other)) << other;
+    EXPECT_EQ(currentVersionMessage(), "U gebruikt momenteel de laatste versie: 0.63-4");
+    EXPECT_EQ(newVersionMessage({"", ""}), "Nieuwe versie gevonden: \r\r> \r\rDeze zal worden geinstalleerd");
+    EXPECT_EQ(newVersionMessage({"0.64-1", "Faster"}),
+              "Nieuwe versie gevonden: 0.64-1\r\r> Faster\r\rDeze zal worden geinstalleerd");
+}
+
+TEST(UpdateVersionFile, ReadsOnlyTheHeadOfALongFileAndNeverThroughALink) {
+    const fs::path dir = freshFolder("kivora-versionfile");
+    writeBytes(dir / "versie.veltra", "0.64-1\r\n" + std::string(200000, 'x'));
+    const VersionInfo v = readVersionFile((dir / "versie.veltra").string());
+    EXPECT_EQ(v.version, "0.64-1");
+    EXPECT_EQ(v.description.size(), kMaxVersionFileBytes - 8);
+    fs::create_symlink(dir / "versie.veltra", dir / "link");
+    EXPECT_THROW(readVersionFile((dir / "link").string()), std::runtime_error);
+    EXPECT_THROW(readVersionFile((dir / "missing").string()), std::runtime_error);
+    fs::remove_all(dir);
+}
+
+TEST(UpdateSource, BuildSettingsAddressTheReleaseFolderOverHttps) {
+    const UpdateSource s = UpdateSource::fromBuild();
+    ASSERT_EQ(s.baseUrl.rfind("https://", 0), 0u) << s.baseUrl;
+    ASSERT_GE(s.baseUrl.size(), 17u);
+    EXPECT_EQ(s.baseUrl.substr(s.baseUrl.size() - 17), "/download/Kivora/");
+    EXPECT_EQ(s.versionUrl(), s.baseUrl + "1/versie.veltra");
+    EXPECT_EQ(s.installerUrl(), s.baseUrl + "1/setup-Kivora.exe");
+    EXPECT_EQ(s.signatureUrl(), s.baseUrl + "1/setup-Kivora.exe.sig");
+    EXPECT_TRUE(s.publicKeyHex.empty() || parsePublicKeyHex(s.publicKeyHex).has_value());
+}
+
+// ---- the signature ----
+
+TEST(UpdateSignature, PublicKeyHex) {
+    const std::string good(64, 'a');
+    EXPECT_EQ(parsePublicKeyHex(good), std::string(32, '\xaa'));
+    EXPECT_EQ(parsePublicKeyHex("00FF" + std::string(60, '0')).value().substr(0, 2), std::string("\x00\xff", 2));
+    for (const std::string& bad : {std::string(), std::string(63, 'a'), std::string(66, 'a'), std::string(63, 'a') + "g",
+                                  " " + std::string(63, 'a')})
+        EXPECT_FALSE(parsePublicKeyHex(bad).has_value()) << bad;
+}
+
+TEST(UpdateSignature, OnlyTheSignedBytesUnderTheTrustedKeyVerify) {
+    const ReleaseKey key, other;
+    const std::string raw = *parsePublicKeyHex(key.publicKeyHex());
+    const std::string message = std::string("MZ\x90\0installer", 13);
+    const std::string signature = key.sign(message);
+    EXPECT_TRUE(verifyEd25519(message, signature, raw));
+
+    std::string flipped = message;
+    flipped[5] ^= 1;
+    std::string badSignature = signature;
+    badSignature[10] ^= 1;
+    EXPECT_FALSE(verifyEd25519(flipped, signature, raw));
+    EXPECT_FALSE(verifyEd25519(message + "x", signature, raw));
+    EXPECT_FALSE(verifyEd25519(message, badSignature, raw));
+    EXPECT_FALSE(verifyEd25519(message, signature.substr(0, 63), raw));
+    EXPECT_FALSE(verifyEd25519(message, signature + "\n", raw));
+    EXPECT_FALSE(verifyEd25519(message, other.sign(message), raw));
+    EXPECT_FALSE(verifyEd25519(message, signature, *parsePublicKeyHex(other.publicKeyHex())));
+    EXPECT_FALSE(verifyEd25519(message, signature, ""));
+}
+
+TEST(UpdateSignature, InstallerCheckReadsOwnRegularFilesAndMakesThemUserExecutable) {
+    const fs::path dir = freshFolder("kivora-installer-check");
+    const ReleaseKey key;
+    const std::string installer = (dir / "setup-Kivora.exe").string();
+    const std::string sig = (dir / "setup-Kivora.exe.sig").string();
+    const std::string body("installer bytes\r\n\x00\xff", 19);
+    auto lay = [&](const std::string& signature) {
+        fs::remove(installer);
+        fs::remove(sig);
+        writeBytes(installer, body);
+        fs::permissions(installer, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+        writeBytes(sig, signature);
+    };
+
+    lay(key.sign(body));
+    EXPECT_FALSE(verifyInstaller(installer, sig, ""));  // a build without a key refuses everything
+    EXPECT_FALSE(verifyInstaller(installer, sig, ReleaseKey().publicKeyHex()));
+    EXPECT_EQ(modeOf(installer), 0600u);
+    EXPECT_TRUE(verifyInstaller(installer, sig, key.publicKeyHex()));
+    EXPECT_EQ(modeOf(installer), 0700u);
+
+    lay(key.sign(body + "x"));
+    EXPECT_FALSE(verifyInstaller(installer, sig, key.publicKeyHex()));
+    EXPECT_EQ(modeOf(installer), 0600u);
+
+    lay(key.sign(body));
+    EXPECT_FALSE(verifyInstaller(installer, (dir / "missing.sig").string(), key.publicKeyHex()));
+    fs::permissions(installer, fs::perms::group_write, fs::perm_options::add);
+    EXPECT_FALSE(verifyInstaller(installer, sig, key.publicKeyHex()));
+
+    // A link in the installer's place is not followed, even to a validly signed file.
+    lay(key.sign(body));
+    fs::rename(installer, dir / "elsewhere");
+    fs::create_symlink(dir / "elsewhere", installer);
+    EXPECT_FALSE(verifyInstaller(installer, sig, key.publicKeyHex()));
+    fs::remove_all(dir);
+}
+
+// ---- the download, against a real HTTPS server on 127.0.0.1 ----
+
+class UpdateDownload : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        folder_ = freshFolder("kivora-https");
+        server_ = std::make_unique<LoopbackHttps>(folder_ / "server");
+    }
+    static void TearDownTestSuite() {
+        server_.reset();
+        fs::remove_all(folder_);
+    }
+    void SetUp() override {
+        server_->clear();
+        target_ = folder_ / "target";
+        fs::remove(target_);
+        settings_.caBundle = server_->trustedCa();
+    }
+    std::string url(const std::string& path) const { return server_->origin() + path; }
+
+    static inline fs::path folder_;
+    static inline std::unique_ptr<LoopbackHttps> server_;
+    fs::path target_;
+    DownloadSettings settings_;
+};
+
+TEST_F(UpdateDownload, WritesTheBodyExactlyAsReceivedInAPrivateFile) {
+    const std::string body = std::string("0.64-1\r\nline\n\0\xff\r", 16) + std::string(100000, 'z');
+    server_->put("/download/Kivora/1/versie.veltra", body);
+    ASSERT_TRUE(DownloadNaarBestand(url("/download/Kivora/1/versie.veltra"), target_.string(), 1 << 20, settings_));
+    EXPECT_EQ(readBytes(target_), body);
+    EXPECT_EQ(modeOf(target_), 0600u);
+
+    // An existing file is replaced; a link in the target's place is replaced, not followed.
+    server_->put("/short", "short");
+    ASSERT_TRUE(DownloadNaarBestand(url("/short"), target_.string(), 1 << 20, settings_));
+    EXPECT_EQ(readBytes(target_), "short");
+    fs::remove(target_);
+    writeBytes(folder_ / "victim", "keep me");
+    fs::create_symlink(folder_ / "victim", target_);
+    ASSERT_TRUE(DownloadNaarBestand(url("/short"), target_.string(), 1 << 20, settings_));
+    EXPECT_FALSE(fs::is_symlink(target_));
+    EXPECT_EQ(readBytes(target_), "short");
+    EXPECT_EQ(readBytes(folder_ / "victim"), "keep me");
+
+    // An empty body is a success with an empty file.
+    server_->put("/empty", "");
+    ASSERT_TRUE(DownloadNaarBestand(url("/empty"), target_.string(), 1 << 20, settings_));
+    EXPECT_EQ(fs::file_size(target_), 0u);
+}
+
+TEST_F(UpdateDownload, EveryFailureWritesNothing) {
+    server_->put("/file", "the body");
+    server_->redirect("/moved", url("/file"));
+    DownloadSettings untrusted = settings_;
+    untrusted.caBundle = server_->otherCa();
+    DownloadSettings systemTrust = settings_;
+    systemTrust.caBundle.clear();
+    const std::string refused = "https://127.0.0.1:" + std::to_string(closedLoopbackPort()) + "/file";
+    const std::string plain = "http://127.0.0.1:" + std::to_string(server_->port()) + "/file";
+    struct Case {
+        const char* what;
+        std::string url;
+        DownloadSettings settings;
+        std::size_t maxBytes;
+    };
+    const Case cases[] = {
+        {"404", url("/nothing-here"), settings_, 1024},
+        {"301 is not followed", url("/moved"), settings_, 1024},
+        {"connection refused", refused, settings_, 1024},
+        {"certificate from an untrusted authority", url("/file"), untrusted, 1024},
+        {"certificate unknown to the system", url("/file"), systemTrust, 1024},
+        {"plain http", plain, settings_, 1024},
+        {"body over the limit", url("/file"), settings_, 4},
+    };
+    for (const Case& c : cases) {
+        writeBytes(target_, "old");
+        EXPECT_FALSE(DownloadNaarBestand(c.url, target_.string(), c.maxBytes, c.settings)) << c.what;
+        EXPECT_EQ(readBytes(target_), "old") << c.what;
+        fs::remove(target_);
+        EXPECT_FALSE(DownloadNaarBestand(c.url, target_.string(), c.maxBytes, c.settings)) << c.what;
+        EXPECT_FALSE(fs::exists(target_)) << c.what;
+    }
+}
+
+TEST_F(UpdateDownload, ASilentServerIsGivenUpAfterTheStallTimeOut) {
+    server_->stall("/slow", 4);
+    settings_.stallTimeoutSeconds = 1;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(DownloadNaarBestand(url("/slow"), target_.string(), 1024, settings_));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3500));
+    EXPECT_FALSE(fs::exists(target_));
+}
+
+// ---- starting the installer ----
+
+TEST(UpdateStarter, RunsWithoutArgumentsOrInheritedDescriptorsAndReportsWhatCannotRun) {
+    const fs::path dir = freshFolder("kivora-starter");
+    const fs::path out = dir / "out";
+    const fs::path script = dir / "setup-Kivora.exe";
+    writeBytes(script, "#!/bin/sh\n{ echo \"args=$#\"; for f in /proc/$$/fd/*; do readlink \"$f\"; done; } > '" +
+                           (dir / "out.tmp").string() + "'\nmv '" + (dir / "out.tmp").string() + "' '" +
+                           out.string() + "'\n");
+    fs::permissions(script, fs::perms::owner_all, fs::perm_options::replace);
+    writeBytes(dir / "probe", "");
+    const int probe = ::open((dir / "probe").c_str(), O_RDONLY);  // inheritable on purpose
+    ASSERT_GE(probe, 0);
+
+    ASSERT_TRUE(startDetached(script.string()));
+    ::close(probe);
+    for (int i = 0; i < 100 && !fs::exists(out); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const std::string report = readBytes(out);
+    EXPECT_EQ(report.rfind("args=0\n", 0), 0u) << report;
+    EXPECT_EQ(report.find("probe"), std::string::npos) << report;
+
+    const fs::path windows = dir / "windows.exe";
+    writeBytes(windows, std::string("MZ\x90\0\x03\0\0\0", 8) + std::string(200, '\0'));
+    fs::permissions(windows, fs::perms::owner_all, fs::perm_options::replace);
+    const fs::path noInterpreter = dir / "no-interpreter";
+    writeBytes(noInterpreter, "#!/nonexistent/interpreter\n");
+    fs::permissions(noInterpreter, fs::perms::owner_all, fs::perm_options::replace);
+    if (!windowsExecutablesRunHere()) {
+        EXPECT_FALSE(startDetached(windows.string()));
+    }
+    EXPECT_FALSE(startDetached(noInterpreter.string()));
+    EXPECT_FALSE(startDetached((dir / "missing").string()));
+    fs::remove_all(dir);
+}

@@ -1,0 +1,234 @@
+// The update check on the real window, against a real HTTPS server on 127.0.0.1.
+#include "app/ui/Hoofd.h"
+
+#include "../LoopbackHttps.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFrame>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sys/stat.h>
+
+using namespace kivora;
+using namespace kivora::testing;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kVersionPath = "/download/Kivora/1/versie.veltra";
+const std::string kInstallerPath = "/download/Kivora/1/setup-Kivora.exe";
+const std::string kSignaturePath = "/download/Kivora/1/setup-Kivora.exe.sig";
+const std::string kDownloadFailed = "Downloaden versie gegevens niet gelukt.  Probeer het later opnieuw.";
+const std::string kProcedureFailed = "Update procedure mislukt.  Probeer het later opnieuw";
+const std::string kInstaller = std::string("MZ\x90\0 the new release\r\n", 22);
+
+std::string newVersion(const std::string& version, const std::string& description) {
+    return "Nieuwe versie gevonden: " + version + "\r\r> " + description + "\r\rDeze zal worden geinstalleerd";
+}
+
+struct StartSeen {
+    int calls = 0;
+    std::string path, bytes;
+    mode_t mode = 0;
+    bool panelShown = false, busy = false;
+};
+
+class UpdateCheck : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        root_ = fs::path(::testing::TempDir()) / ("kivora-update-ui-" + std::to_string(::getpid()));
+        fs::remove_all(root_);
+        fs::create_directories(root_);
+        server_ = std::make_unique<LoopbackHttps>(root_ / "server");
+    }
+    static void TearDownTestSuite() {
+        server_.reset();
+        fs::remove_all(root_);
+    }
+
+    void SetUp() override {
+        server_->clear();
+        temp_ = root_ / "temp";
+        fs::remove_all(temp_);
+        fs::create_directories(temp_);
+        fs::permissions(temp_, fs::perms::owner_all, fs::perm_options::replace);
+
+        auto p = std::make_unique<ScriptedPrompts>();
+        prompts_ = p.get();
+        TForm1Options o;
+        o.persistSettings = false;
+        form_ = std::make_unique<TForm1>(std::move(p), o);
+        form_->show();
+        QApplication::processEvents();
+        form_->TempDir = temp_.string() + "/";
+        form_->TempPdfFile = form_->TempDir + "Temp.PDF";
+        form_->updateSource.baseUrl = server_->baseUrl();
+        form_->updateSource.publicKeyHex = key_.publicKeyHex();
+        form_->updateSource.download.caBundle = server_->trustedCa();
+        form_->updateSource.starter = [this](const std::string& path) {
+            ++seen_.calls;
+            seen_.path = path;
+            seen_.bytes = readBytes(path);
+            struct stat st {};
+            ::stat(path.c_str(), &st);
+            seen_.mode = st.st_mode & 07777;
+            seen_.panelShown = form_->Panel8->isVisible();
+            seen_.busy = QApplication::overrideCursor() != nullptr;
+            return startSucceeds_;
+        };
+    }
+    void TearDown() override { form_.reset(); }
+
+    void publishRelease(const std::string& versionFile) {
+        server_->put(kVersionPath, versionFile);
+        server_->put(kInstallerPath, kInstaller);
+        server_->put(kSignaturePath, key_.sign(kInstaller));
+    }
+    // The check ended with the program still running and nothing left on screen.
+    void expectStillRunning() const {
+        EXPECT_TRUE(form_->isVisible());
+        EXPECT_FALSE(form_->Panel8->isVisible());
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        EXPECT_TRUE(prompts_->errors.empty());
+    }
+    std::string temp(const std::string& name) const { return (temp_ / name).string(); }
+
+    static inline fs::path root_;
+    static inline std::unique_ptr<LoopbackHttps> server_;
+    fs::path temp_;
+    ReleaseKey key_;
+    std::unique_ptr<TForm1> form_;
+    ScriptedPrompts* prompts_ = nullptr;
+    StartSeen seen_;
+    bool startSucceeds_ = true;
+};
+
+} // namespace
+
+TEST_F(UpdateCheck, TheMenuCommandReportsTheSameVersionOrAFailedVersionFetch) {
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"same version", [&] { publishRelease("0.63-4\r\nthis release\r\n"); },
+         "U gebruikt momenteel de laatste versie: 0.63-4"},
+        {"no version file", [] {}, kDownloadFailed},
+        {"redirected", [&] { server_->redirect(kVersionPath, server_->origin() + "/elsewhere"); }, kDownloadFailed},
+        {"untrusted certificate",
+         [&] {
+             publishRelease("0.63-4\n");
+             form_->updateSource.download.caBundle = server_->otherCa();
+         },
+         kDownloadFailed},
+        {"connection refused",
+         [&] {
+             form_->updateSource.baseUrl =
+                 "https://127.0.0.1:" + std::to_string(closedLoopbackPort()) + "/download/Kivora/";
+         },
+         kDownloadFailed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        server_->clear();
+        form_->updateSource.baseUrl = server_->baseUrl();
+        form_->updateSource.download.caBundle = server_->trustedCa();
+        prompts_->messages.clear();
+        c.arrange();
+        form_->MI_Updates->trigger();
+        EXPECT_EQ(prompts_->messages, std::vector<std::string>{c.message});
+        EXPECT_EQ(seen_.calls, 0);
+        EXPECT_FALSE(fs::exists(temp("setup-Kivora.exe")));
+        expectStillRunning();
+    }
+}
+
+TEST_F(UpdateCheck, AnyOtherFirstLineIsANewVersionAndAMissingInstallerEndsSilently) {
+    struct Case {
+        std::string versionFile, message;
+    };
+    const Case cases[] = {
+        {"0.63-4 \r\nTrailing blank\r\n", newVersion("0.63-4 ", "Trailing blank")},
+        {"", newVersion("", "")},
+        {"0.64-1", newVersion("0.64-1", "")},
+        {"0.64-1\rVeel sneller\rignored", newVersion("0.64-1", "Veel sneller")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.versionFile);
+        prompts_->messages.clear();
+        server_->put(kVersionPath, c.versionFile);  // no installer on the server
+        form_->MI_UpdatesClick();
+        EXPECT_EQ(prompts_->messages, std::vector<std::string>{c.message});
+        EXPECT_EQ(seen_.calls, 0);
+        EXPECT_EQ(readBytes(temp("versie.veltra")), c.versionFile);
+        expectStillRunning();
+    }
+}
+
+TEST_F(UpdateCheck, AVerifiedInstallerStartsAndTheWindowCloses) {
+    publishRelease("0.64-1\r\nNieuwe PDF-weergave\r\n");
+    writeBytes(temp("setup-kivora.exe"), "stale, lower case");
+    writeBytes(temp("setup-Kivora.exe"), "stale");
+    writeBytes(form_->TempPdfFile, "%PDF-1.4");
+
+    form_->MI_UpdatesClick();
+
+    EXPECT_EQ(prompts_->messages, std::vector<std::string>{newVersion("0.64-1", "Nieuwe PDF-weergave")});
+    ASSERT_EQ(seen_.calls, 1);
+    EXPECT_EQ(seen_.path, temp("setup-Kivora.exe"));
+    EXPECT_EQ(seen_.bytes, kInstaller);
+    EXPECT_EQ(seen_.mode, 0700u);
+    EXPECT_TRUE(seen_.panelShown);
+    EXPECT_TRUE(seen_.busy);
+    EXPECT_FALSE(fs::exists(temp("setup-kivora.exe")));
+    EXPECT_FALSE(form_->isVisible());        // closed through the window's own close
+    EXPECT_FALSE(fs::exists(form_->TempPdfFile));  // with its closing work
+    EXPECT_FALSE(form_->Panel8->isVisible());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(UpdateCheck, AnInstallerThatFailsItsCheckIsDeletedAndNeverRuns) {
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+    };
+    const Case cases[] = {
+        {"signature of other bytes", [&] { server_->put(kSignaturePath, key_.sign(kInstaller + "x")); }},
+        {"signature by another key", [&] { server_->put(kSignaturePath, ReleaseKey().sign(kInstaller)); }},
+        {"no signature published", [&] { fs::remove_all(root_ / "server" / "www" / "download" / "Kivora" / "1" /
+                                                        "setup-Kivora.exe.sig"); }},
+        {"build without a trusted key", [&] { form_->updateSource.publicKeyHex.clear(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        prompts_->messages.clear();
+        form_->updateSource.publicKeyHex = key_.publicKeyHex();
+        publishRelease("0.64-1\nx\n");
+        c.arrange();
+        form_->MI_UpdatesClick();
+        EXPECT_EQ(prompts_->messages, (std::vector<std::string>{newVersion("0.64-1", "x"), kProcedureFailed}));
+        EXPECT_EQ(seen_.calls, 0);
+        EXPECT_FALSE(fs::exists(temp("setup-Kivora.exe")));
+        expectStillRunning();
+    }
+}
+
+TEST_F(UpdateCheck, AnInstallerThatCannotBeStartedLeavesTheProgramRunning) {
+    publishRelease("0.64-1\nx\n");
+    startSucceeds_ = false;
+    form_->MI_UpdatesClick();
+    EXPECT_EQ(prompts_->messages, (std::vector<std::string>{newVersion("0.64-1", "x"), kProcedureFailed}));
+    EXPECT_EQ(seen_.calls, 1);
+    expectStillRunning();
+
+    // The program's own starter on this platform: a Windows .exe does not run here.
+    if (windowsExecutablesRunHere()) GTEST_SKIP() << "Windows executables run on this system";
+    prompts_->messages.clear();
+    form_->updateSource.starter = startDetached;
+    form_->MI_UpdatesClick();
+    EXPECT_EQ(prompts_->messages, (std::vector<std::string>{newVersion("0.64-1", "x"), kProcedureFailed}));
+    expectStillRunning();
+}
