@@ -7,19 +7,26 @@ namespace kivora {
 
 namespace {
 QString q(const std::string& s) { return QString::fromStdString(s); }
+// Message texts separate their lines with CR (and sometimes CR LF); show each as a line break.
+QString message(const std::string& s) {
+    QString t = QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return t;
+}
 } // namespace
 
 void QtPrompts::information(const std::string& text) {
-    QMessageBox::information(parent_, QStringLiteral("Veltra Kivora"), q(text));
+    QMessageBox::information(parent_, QStringLiteral("Veltra Kivora"), message(text));
 }
 
 bool QtPrompts::confirm(const std::string& text) {
-    return QMessageBox::question(parent_, QStringLiteral("Veltra Kivora"), q(text),
+    return QMessageBox::question(parent_, QStringLiteral("Veltra Kivora"), message(text),
                                  QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
 void QtPrompts::error(const std::string& text) {
-    QMessageBox::critical(parent_, QStringLiteral("Veltra Kivora"), q(text));
+    QMessageBox::critical(parent_, QStringLiteral("Veltra Kivora"), message(text));
 }
 
 std::optional<std::string> QtPrompts::chooseOpenFile(const std::string& title, const std::string& filter) {
