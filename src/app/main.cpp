@@ -3,6 +3,7 @@
 #include "app/ui/Hoofd.h"
 #include "app/ui/Prompts.h"
 #include "app/ui/Snapshot.h"
+#include "pdf/ui/PdfCommands.h"
 
 #include <QApplication>
 #include <QJsonDocument>
@@ -23,6 +24,9 @@ const char* const kUsage =
     "Usage: kivora [FILE]\n"
     "       kivora --dump FILE [--lang XX]     print the window's contents after opening FILE as JSON\n"
     "       kivora --screenshot OUT.png FILE   open FILE, render the window, save it as a PNG\n"
+    "       kivora --extract-pdf FILE OUT.pdf  save the PDF embedded in FILE as OUT.pdf\n"
+    "       kivora --render FILE OUT.png [--page N] [--zoom Z]\n"
+    "                                          draw page N (from 1) of FILE's PDF at zoom Z (55) as a PNG\n"
     "       kivora --version                   print the version\n"
     "       kivora --help                      print this help\n";
 
@@ -100,6 +104,8 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (a == "--dump" || a == "--screenshot") return runHeadless(argc, argv, args);
+        if (a == "--extract-pdf") return runExtractPdfCommand(args);
+        if (a == "--render") return runRenderCommand(args);
     }
 
     QApplication app(argc, argv);

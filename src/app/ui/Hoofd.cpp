@@ -6,6 +6,7 @@
 #include "app/ui/over.h"
 #include "documents/ui/DocumentView.h"
 #include "documents/ui/XmlTreeModel.h"
+#include "pdf/ui/PdfSurfaceWidget.h"
 
 #include <QAction>
 #include <QApplication>
@@ -534,7 +535,7 @@ void TForm1::buildPdfPane(QWidget* holder) {
     pnlHolderCaption = label("pnlHolderCaption", QStringLiteral("Loading ..."), pnlHolder);
     pnlHolderCaption->setAlignment(Qt::AlignCenter);
     holderLayout->addWidget(pnlHolderCaption);
-    vsPDF = new QWidget(pnlHolder);
+    vsPDF = new PdfSurfaceWidget(pnlHolder);
     vsPDF->setObjectName(QStringLiteral("vsPDF"));
     vsPDF->setCursor(Qt::PointingHandCursor);
     vsPDF->hide();

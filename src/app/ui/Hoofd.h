@@ -6,11 +6,13 @@
 #include "app/ui/Prompts.h"
 #include "documents/DocumentText.h"
 #include "documents/XmlTree.h"
+#include "pdf/PDFDoc.h"
 #include "update/UpdateCheck.h"
 
 #include <QJsonValue>
 #include <QMainWindow>
 #include <QPixmap>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +21,7 @@ class QAction;
 class QCheckBox;
 class QComboBox;
 class QFrame;
+class QImage;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -32,6 +35,7 @@ class QWidget;
 namespace kivora {
 
 class DocumentView;
+class PdfSurfaceWidget;
 class StringGrid;
 class TFormAbout;
 class TFormConfig;
@@ -121,6 +125,35 @@ public:
     void showPdfFile(const std::string& path);  // PDF fallback: show a PDF file in the preview
     // The shown PDF for the snapshot: null, or {pageCount, pageIndex}.
     QJsonValue pdfSnapshot() const;
+    void ToonPagina(int PageIndex);  // show page PageIndex (zero-based) of PdfDocument
+    void cbZoomChange();             // apply the zoom list's choice
+    void vsPDFRedraw(QImage& Bitmap);
+    void pnlHolderResize();
+    void VScrollBarScroll(int ScrollPos);
+    void HScrollBarScroll(int ScrollPos);
+    void vsPDFMouseDown(int X, int Y);
+    void vsPDFMouseMove(int X, int Y);
+    void vsPDFMouseUp();
+    void vsPDFMouseWheelDown();
+    void vsPDFMouseWheelUp();
+    void sbFirstClick();
+    void sbPriorClick();
+    void sbNextClick();
+    void sbLastClick();
+    void SB_OpenPDFClick();     // hand TempPdfFile to the desktop's PDF application
+    void SB_ExtractPDFClick();  // save the document's PDF under a chosen name
+    void SB_PrintClick();       // hidden, does nothing
+    std::unique_ptr<TPDFDoc> PdfDocument;  // the shown PDF, or none
+    double ZoomFactor = 0;                 // the preview's scale, 1.0 = 100 %; 0 until the first cbZoomChange
+    bool Dragging = false;                 // panning with the mouse
+    int DragX = 0;                         // mouse position last taken while panning
+    int DragY = 0;
+    // The name SaveDialog1 last returned; it opens with it (shared with Save As).
+    std::string SaveDialog1FileName;
+    // How SB_OpenPDFClick hands a file to the desktop (tests replace it).
+    std::function<void(const std::string&)> openWithDesktop;
+    int zoomIndexShown = -1;  // the cbZoom item whose zoom the pane last showed
+    void showFirstPage();     // ToonPagina(0), then cbZoomChange, for a freshly opened PdfDocument
 
     // ---- editing and saving (HoofdEditing.cpp) ----
 
@@ -273,7 +306,7 @@ public:
     QToolButton* SB_Print;
     QFrame* pnlHolder;
     QLabel* pnlHolderCaption;
-    QWidget* vsPDF;
+    PdfSurfaceWidget* vsPDF;
     QScrollBar* VScrollBar;
     QFrame* Panel21;
     QScrollBar* HScrollBar;

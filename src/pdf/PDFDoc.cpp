@@ -1,0 +1,341 @@
+#include "pdf/PDFDoc.h"
+
+#include <mupdf/fitz.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <limits>
+
+namespace kivora {
+
+const char* const LibraryVersion = FZ_VERSION;
+
+namespace {
+
+// Runs one library call under fz_try. On a library error it returns false and
+// gives MuPDF's message. The C++ exception is thrown by the caller, after
+// MuPDF has unwound its own stack. Kept out of line, and the calls passed in
+// own nothing with a destructor, so the library's longjmp skips no C++ clean-up.
+template <class Call>
+[[gnu::noinline]] bool fzCall(fz_context* ctx, std::string& error, Call&& call) {
+    volatile bool failed = false;
+    fz_try(ctx) { call(); }
+    fz_catch(ctx) { failed = true; }
+    if (failed) {
+        const char* message = fz_caught_message(ctx);
+        error = message && *message ? message : "unknown library error";
+    }
+    return !failed;
+}
+
+void ignoreWarning(void*, const char*) {}
+
+// NewContext: a context of the installed library's version with every
+// document handler registered; null when none can be made.
+fz_context* NewContext() {
+    fz_context* ctx = fz_new_context_imp(nullptr, nullptr, FZ_STORE_UNLIMITED, LibraryVersion);
+    if (!ctx) return nullptr;
+    fz_set_warning_callback(ctx, ignoreWarning, nullptr);
+    std::string error;
+    if (!fzCall(ctx, error, [&] { fz_register_document_handlers(ctx); })) {
+        fz_drop_context(ctx);
+        return nullptr;
+    }
+    return ctx;
+}
+
+fz_rect boundPage(fz_context* ctx, fz_page* page) {
+    fz_rect r = fz_empty_rect;
+    std::string error;
+    if (!fzCall(ctx, error, [&] { r = fz_bound_page(ctx, page); }))
+        throw std::runtime_error("Unable to measure the page: " + error);
+    return r;
+}
+
+// A zoomed side in whole pixels, halves to even; values beyond any bitmap
+// become a number that fails the bounds.
+int wholePixels(float scaledSide, double zoom) {
+    const double v = std::nearbyint(static_cast<double>(scaledSide) * zoom);
+    if (!(v > 0)) return 0;  // also NaN
+    if (v > static_cast<double>(std::numeric_limits<int>::max() / 4)) return std::numeric_limits<int>::max() / 4;
+    return static_cast<int>(v);
+}
+
+} // namespace
+
+// ---- handle owners ----
+
+void FzContextOwner::reset(fz_context* ctx) noexcept {
+    if (ctx_ && ctx_ != ctx) {
+        fz_context* old = ctx_;
+        ctx_ = nullptr;
+        fz_drop_context(old);  // also drops the document handler registry
+    }
+    ctx_ = ctx;
+}
+
+FzDocumentOwner::~FzDocumentOwner() {
+    try {
+        reset();
+    } catch (...) {
+    }
+}
+
+void FzDocumentOwner::adopt(fz_context* ctx, fz_document* doc) {
+    reset();
+    ctx_ = ctx;
+    doc_ = doc;
+}
+
+void FzDocumentOwner::reset() {
+    if (!doc_) return;
+    fz_context* ctx = ctx_;
+    fz_document* doc = doc_;
+    doc_ = nullptr;
+    ctx_ = nullptr;
+    std::string error;
+    if (!fzCall(ctx, error, [&] { fz_drop_document(ctx, doc); }))
+        throw std::runtime_error("Unable to close the pdf document: " + error);
+}
+
+void FzPageOwner::adopt(fz_context* ctx, fz_page* page, fz_separations* separations) {
+    reset();
+    ctx_ = ctx;
+    page_ = page;
+    seps_ = separations;
+}
+
+void FzPageOwner::reset() noexcept {
+    fz_context* ctx = ctx_;
+    fz_page* page = page_;
+    fz_separations* seps = seps_;
+    page_ = nullptr;
+    seps_ = nullptr;
+    ctx_ = nullptr;
+    if (!ctx) return;
+    std::string error;
+    if (seps) fzCall(ctx, error, [&] { fz_drop_separations(ctx, seps); });
+    if (page) fzCall(ctx, error, [&] { fz_drop_page(ctx, page); });
+}
+
+// ---- TPDFDoc ----
+
+TPDFDoc::TPDFDoc() = default;
+
+TPDFDoc::~TPDFDoc() {
+    try {
+        CloseDocument();
+    } catch (...) {
+        // The owners release whatever is left.
+    }
+}
+
+void TPDFDoc::OpenFile(const std::string& FileName) {
+    FFileName = FileName;
+    CloseDocument();
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(FileName, ec))
+        throw std::runtime_error("File \"" + FileName + "\" does not exists");
+    FContext.reset(NewContext());
+    if (!FContext)
+        throw std::runtime_error(std::string("Unable to create context. Maybe version is wrong. Expected version is \"") +
+                                 LibraryVersion + "\"");
+    fz_context* ctx = FContext.get();
+    fz_document* doc = nullptr;
+    std::string error;
+    const bool opened = fzCall(ctx, error, [&] { doc = fz_open_document(ctx, FileName.c_str()); });
+    if (!opened || !doc) throw std::runtime_error("Unable to open pdf document");
+    FDocument.adopt(ctx, doc);
+
+    // MuPDF has already tried the empty password; a document that still wants
+    // one cannot be shown.
+    int locked = 0;
+    if (!fzCall(ctx, error, [&] { locked = fz_needs_password(ctx, doc); }) || locked) {
+        DropDocument();
+        throw std::runtime_error(locked ? "Unable to open pdf document: it is protected by a password"
+                                        : "Unable to open pdf document");
+    }
+}
+
+void TPDFDoc::SetViewSize(int Width, int Height) {
+    FViewWidth = Width;
+    FViewHeight = Height;
+}
+
+void TPDFDoc::CloseDocument() {
+    DropPage();
+    DropDocument();
+    DropContext();
+}
+
+void TPDFDoc::DropPage() {
+    FPageIndex = -1;
+    FPage.reset();
+}
+
+void TPDFDoc::DropDocument() { FDocument.reset(); }
+
+void TPDFDoc::DropContext() { FContext.reset(); }
+
+int TPDFDoc::PageCount() {
+    if (!FDocument) throw std::runtime_error("PDF document is not initialized");
+    fz_context* ctx = FContext.get();
+    fz_document* doc = FDocument.get();
+    int count = 0;
+    std::string error;
+    if (!fzCall(ctx, error, [&] { count = fz_count_pages(ctx, doc); }))
+        throw std::runtime_error("Unable to count the pages of the pdf document: " + error);
+    return std::max(count, 0);
+}
+
+int TPDFDoc::LoadPage(int Index) {
+    if (!FDocument) {
+        FPageIndex = -1;
+        return -1;
+    }
+    FPageIndex = -1;
+    FPage.reset();
+    if (Index >= 0 && Index < PageCount()) {
+        fz_context* ctx = FContext.get();
+        fz_document* doc = FDocument.get();
+        fz_page* page = nullptr;
+        std::string error;
+        if (!fzCall(ctx, error, [&] { page = fz_load_page(ctx, doc, Index); }) || !page)
+            throw std::runtime_error("Unable to load page " + std::to_string(Index + 1) + ": " + error);
+        fz_separations* seps = nullptr;
+        if (!fzCall(ctx, error, [&] { seps = fz_page_separations(ctx, page); })) seps = nullptr;
+        FPage.adopt(ctx, page, seps);
+        FPageIndex = Index;
+    }
+    return FPageIndex;
+}
+
+SurfaceSize TPDFDoc::surfaceSize(double Zoom) {
+    if (!(FPageIndex > -1 && FDocument && FPage)) return {};
+    const fz_rect bounds = boundPage(FContext.get(), FPage.get());
+    // The 96/72 scale is applied twice: once by this matrix and once below.
+    const fz_rect r = fz_transform_rect(bounds, fz_make_matrix(4.0f / 3.0f, 0, 0, 4.0f / 3.0f, 0, 0));
+    const float w = (r.x1 - r.x0) * 96.0f / 72.0f;
+    const float h = (r.y1 - r.y0) * 96.0f / 72.0f;
+    return {wholePixels(w, Zoom), wholePixels(h, Zoom)};
+}
+
+bool TPDFDoc::surfaceSizeAllowed(SurfaceSize size) {
+    return size.width >= 0 && size.height >= 0 && size.width <= kMaxSurfaceSide && size.height <= kMaxSurfaceSide &&
+           static_cast<std::int64_t>(size.width) * size.height <= kMaxSurfacePixels;
+}
+
+void TPDFDoc::SizeSurface(PdfSurface* Surface, double Zoom, PdfScrollBar* HorzBar, PdfScrollBar* VertBar) {
+    if (!(FPageIndex > -1 && FDocument && FPage)) return;
+    const SurfaceSize size = surfaceSize(Zoom);
+    if (!surfaceSizeAllowed(size)) throw SurfaceTooLargeError();
+    const int W = size.width;
+    const int H = size.height;
+    if (Surface) {
+        Surface->setOuterSize(W + 2, H + 2);
+        try {
+            Surface->redrawBitmap();
+        } catch (...) {
+        }
+    }
+    if (HorzBar) HorzBar->setup({1, 1, W - FViewWidth > 0 ? W - FViewWidth : 100, 1, W / 4, 1});
+    if (VertBar) VertBar->setup({1, 0, H - FViewHeight > 0 ? H - FViewHeight : 100, 1, H / 4, 1});
+}
+
+void TPDFDoc::CenterSurface(PdfSurface* Surface, const PdfHolder* Holder) {
+    if (!Holder || !Surface) return;
+    const int cw = Holder->clientWidth();
+    const int ch = Holder->clientHeight();
+    const int left = cw > Surface->outerWidth() ? (cw - Surface->outerWidth()) / 2 : 0;
+    const int top = ch > Surface->outerHeight() ? (ch - Surface->outerHeight()) / 2 : 0;
+    Surface->setOuterPos(left, top);
+}
+
+std::string TPDFDoc::StatusText() {
+    std::string text = FFileName;
+    if (FPageIndex != -1) {
+        if (!text.empty()) text += "\r\n";
+        char position[32];
+        std::snprintf(position, sizeof position, "%d/%d", FPageIndex + 1, PageCount());
+        text += position;
+    }
+    return text;
+}
+
+void TPDFDoc::ShowStatus(PdfLabel* Label) {
+    if (!Label) return;
+    Label->setCaption(StatusText());
+}
+
+void TPDFDoc::DrawPage(const PdfBitmap& Bitmap) {
+    if (!(FContext && FDocument && FPage)) return;
+    if (!(FPageIndex >= 0 && FPageIndex < PageCount())) return;
+    const int W = Bitmap.width;
+    const int H = Bitmap.height;
+    if (!Bitmap.bits || W <= 0 || H <= 0) return;
+    if (!surfaceSizeAllowed({W, H})) throw SurfaceTooLargeError();
+    if (Bitmap.bytesPerLine != W * 4) throw std::runtime_error("Unable to render the page: unexpected bitmap layout");
+
+    fz_context* ctx = FContext.get();
+    fz_page* page = FPage.get();
+    fz_separations* seps = FPage.separations();
+    const fz_rect bounds = boundPage(ctx, page);
+    const float pw = bounds.x1 - bounds.x0;
+    const float ph = bounds.y1 - bounds.y0;
+    // The page is stretched over the whole bitmap, separately in x and y.
+    const fz_matrix ctm = pw > 0 && ph > 0
+                              ? fz_make_matrix(static_cast<float>(W) / pw, 0, 0, static_cast<float>(H) / ph, 0, 0)
+                              : fz_make_matrix(4.0f / 3.0f, 0, 0, 4.0f / 3.0f, 0, 0);
+
+    std::string error;
+    fz_pixmap* pix = nullptr;
+    if (!fzCall(ctx, error, [&] {
+            pix = fz_new_pixmap_with_bbox_and_data(ctx, fz_device_bgr(ctx), fz_make_irect(0, 0, W, H), seps, 1,
+                                                   Bitmap.bits);
+        }))
+        throw std::runtime_error("Unable to render the page: " + error);
+    fz_device* dev = nullptr;
+    bool ok = true;
+    // MuPDF writes 4 bytes a pixel into the bitmap's own memory: anything else
+    // (spot colour planes) would write past it.
+    if (fz_pixmap_components(ctx, pix) != 4 || fz_pixmap_stride(ctx, pix) != Bitmap.bytesPerLine) {
+        ok = false;
+        error = "the page needs more than 4 colour components";
+    }
+    if (ok) ok = fzCall(ctx, error, [&] { dev = fz_new_draw_device(ctx, ctm, pix); });
+    if (ok) ok = fzCall(ctx, error, [&] { fz_run_page(ctx, page, dev, fz_identity, nullptr); });
+    if (ok) ok = fzCall(ctx, error, [&] { fz_close_device(ctx, dev); });
+    std::string ignored;
+    if (dev) fzCall(ctx, ignored, [&] { fz_drop_device(ctx, dev); });
+    fzCall(ctx, ignored, [&] { fz_drop_pixmap(ctx, pix); });
+    if (!ok) throw std::runtime_error("Unable to render the page: " + error);
+    // A QImage-like bitmap keeps its top row first, as MuPDF writes it: no flip.
+}
+
+double TPDFDoc::FitZoom(int AvailWidth, int AvailHeight, int PageIndex) {
+    float zx = 100;
+    float zy = 100;
+    if (FContext && FDocument && PageIndex >= 0 && PageIndex < PageCount()) {
+        fz_context* ctx = FContext.get();
+        fz_document* doc = FDocument.get();
+        fz_page* page = nullptr;
+        std::string error;
+        if (!fzCall(ctx, error, [&] { page = fz_load_page(ctx, doc, PageIndex); }) || !page)
+            throw std::runtime_error("Unable to load page " + std::to_string(PageIndex + 1) + ": " + error);
+        fz_rect r = fz_empty_rect;
+        const bool measured = fzCall(ctx, error, [&] { r = fz_bound_page(ctx, page); });
+        std::string ignored;
+        fzCall(ctx, ignored, [&] { fz_drop_page(ctx, page); });
+        if (!measured) throw std::runtime_error("Unable to measure the page: " + error);
+        const float width = r.x1 - r.x0;
+        const float height = r.y1 - r.y0;
+        zx = width > 0 ? static_cast<float>(AvailWidth) / width * 72.0f : 72.0f;
+        zy = height > 0 ? static_cast<float>(AvailHeight) / height * 72.0f : 72.0f;
+    }
+    const double result = static_cast<double>(std::min(zx, zy)) / 100.0;
+    return result < 0 ? 1.0 : result;
+}
+
+} // namespace kivora
