@@ -118,6 +118,10 @@ public:
     // ---- document interpretation (HoofdDocuments.cpp) ----
     void ToonUBLGegevens();             // interpret and show the document
     void ToonVATConsignmentGegevens();  // show a VAT declaration
+    // VAT declaration (HoofdVat.cpp)
+    void StringGrid3Click();      // show StringGrid3's current row in the declaration panel
+    void setupVatDeclarations();  // StringGrid3's titles, alignment and row click
+    bool vatGridFilling = false;  // a declaration is being shown: row changes are not clicks
 
     // ---- embedded PDF (HoofdPdf.cpp) ----
     void ToonPDF(const std::string& path);      // show the embedded PDF
