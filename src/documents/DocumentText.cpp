@@ -2,9 +2,11 @@
 
 #include "app/Files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <iterator>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -218,6 +220,27 @@ void DocumentText::clear() {
 
 void DocumentText::assign(std::vector<std::string> lines) {
     lines_ = std::move(lines);
+    ++revision_;
+}
+
+void DocumentText::editLine(std::size_t index, std::size_t pos, std::size_t count, std::string_view text) {
+    std::string& line = lines_.at(index);
+    if (pos > line.size() || count > line.size() - pos) throw std::out_of_range("line position out of range");
+    line.replace(pos, count, text);
+    ++revision_;
+}
+
+void DocumentText::replaceLines(std::size_t first, std::size_t count, std::vector<std::string> lines) {
+    if (first > lines_.size() || count > lines_.size() - first) throw std::out_of_range("line index out of range");
+    const auto at = lines_.begin() + static_cast<std::ptrdiff_t>(first);
+    const std::size_t common = std::min(count, lines.size());
+    std::move(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(common), at);
+    if (count > common)
+        lines_.erase(at + static_cast<std::ptrdiff_t>(common), at + static_cast<std::ptrdiff_t>(count));
+    else
+        lines_.insert(at + static_cast<std::ptrdiff_t>(common),
+                      std::make_move_iterator(lines.begin() + static_cast<std::ptrdiff_t>(common)),
+                      std::make_move_iterator(lines.end()));
     ++revision_;
 }
 

@@ -41,6 +41,11 @@ public:
     void clear();
     // Replaces every line at once (used by views that edit in bulk).
     void assign(std::vector<std::string> lines);
+    // Replaces `count` bytes at byte `pos` of one line in place, so a long line
+    // is not copied for a small change.
+    void editLine(std::size_t index, std::size_t pos, std::size_t count, std::string_view text);
+    // Replaces the `count` lines from `first` on by `lines`, in one step.
+    void replaceLines(std::size_t first, std::size_t count, std::vector<std::string> lines);
 
     TextEncoding encoding() const { return encoding_; }
     LineBreak lineBreak() const { return lineBreak_; }

@@ -478,6 +478,7 @@ void TForm1::buildTextTab() {
     v->addWidget(SB_ExpertMode, 0, Qt::AlignLeft);
     Memo1 = new DocumentView(TabText);
     Memo1->setDocumentText(&documentText);
+    Memo1->setTranslator([this](const char* text) { return QString::fromStdString(Vertaal(text)); });
     v->addWidget(Memo1, 1);
     CB_Wordwrap = new QCheckBox(QStringLiteral("No wordwrap"), TabText);
     CB_Wordwrap->setObjectName(QStringLiteral("CB_Wordwrap"));

@@ -1,0 +1,115 @@
+#pragma once
+// Column bookkeeping for the raw-text view (Memo1): how many columns each line
+// takes, which byte a column falls on, and, while wrapping, on which screen row
+// each line starts. Lines are UTF-8 bytes; a byte that is not part of a valid
+// sequence counts as one character of its own (shown as U+FFFD). Every
+// character takes one column of the monospace grid; a tab runs to the next
+// multiple of kTabWidth.
+//
+// The point of the class is that nothing here costs time in proportion to a
+// line's length once the line is measured: ASCII lines without tabs map columns
+// to bytes directly, and long lines of any other kind keep a mark every few
+// hundred characters, so a lookup decodes at most one stretch between marks.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kivora {
+
+namespace utf8 {
+// Decodes the character at s[i] and moves i past it; an invalid byte gives
+// U+FFFD and moves i by one.
+char32_t decode(std::string_view s, std::size_t& i);
+// Start of the character before the boundary i (i > 0).
+std::size_t previous(std::string_view s, std::size_t i);
+// The boundary at or before i (a byte inside a valid sequence moves to its start).
+std::size_t snap(std::string_view s, std::size_t i);
+// True when every byte is part of a valid sequence.
+bool valid(std::string_view s);
+} // namespace utf8
+
+// A character's place in a line: its first byte and the column it starts on.
+struct ColumnPos {
+    std::size_t byte = 0;
+    std::uint64_t column = 0;
+};
+
+class TextViewLines {
+public:
+    static constexpr int kTabWidth = 8;
+    // Lines from this many bytes on keep marks instead of being decoded from their start.
+    static constexpr std::size_t kLongLine = 4096;
+    // Characters between two marks of a long line.
+    static constexpr std::uint64_t kMarkEvery = 256;
+
+    TextViewLines();
+    ~TextViewLines();
+    TextViewLines(const TextViewLines&) = delete;
+    TextViewLines& operator=(const TextViewLines&) = delete;
+
+    // Measures every line afresh.
+    void reset(const std::vector<std::string>& lines);
+    std::size_t count() const { return shapes_.size(); }
+
+    std::uint64_t columns(std::size_t line) const { return shapes_[line].cols; }
+    // The widest line's columns.
+    std::uint64_t widest();
+
+    // The character that covers `column` of the line (`text` is the line's bytes);
+    // past the end: the line's end.
+    ColumnPos atColumn(std::string_view text, std::size_t line, std::uint64_t column);
+    // The column a boundary of the line starts on.
+    std::uint64_t columnOf(std::string_view text, std::size_t line, std::size_t byte);
+
+    // One line changed in place: `removed` bytes at `pos` were replaced by
+    // `inserted`; `text` is the line as it is now.
+    void edited(std::string_view text, std::size_t line, std::size_t pos, std::string_view removed,
+                std::string_view inserted);
+    // The `oldCount` lines from `first` on were replaced by `newCount` lines,
+    // which `lines` (the whole document now) holds from `first` on.
+    void replaced(const std::vector<std::string>& lines, std::size_t first, std::size_t oldCount,
+                  std::size_t newCount);
+
+    // Wrapping at `width` columns; 0 switches wrapping off (one row a line).
+    void setWrapWidth(std::uint64_t width);
+    std::uint64_t wrapWidth() const { return wrap_; }
+    std::uint64_t rowsOf(std::size_t line) const;
+    std::uint64_t rowCount() const;
+    std::uint64_t firstRow(std::size_t line) const;
+    // The line that shows screen row `row` (the last line when past the end).
+    std::size_t lineAtRow(std::uint64_t row) const;
+
+private:
+    struct Mark {
+        std::size_t byte;
+        std::uint64_t column;
+    };
+    struct Shape {
+        std::uint64_t cols = 0;
+        bool ascii = true;     // no byte from 0x80 on
+        bool tabs = false;     // holds a tab
+        bool invalid = false;  // holds a byte outside any valid sequence
+        std::unique_ptr<std::vector<Mark>> marks;  // long lines that are not plain ASCII, built on demand
+        bool plain() const { return ascii && !tabs; }
+    };
+
+    void measure(std::string_view text, Shape& shape, bool withMarks) const;
+    const std::vector<Mark>& marksOf(std::string_view text, Shape& shape);
+    ColumnPos walkToColumn(std::string_view text, ColumnPos from, std::uint64_t column) const;
+    std::uint64_t walkToByte(std::string_view text, ColumnPos from, std::size_t byte) const;
+    void columnsChanged(std::size_t line, std::uint64_t before);
+    void rebuildRows();
+    void addRows(std::size_t line, std::int64_t delta);
+
+    std::vector<Shape> shapes_;
+    std::uint64_t widest_ = 0;
+    bool widestStale_ = false;
+    std::uint64_t wrap_ = 0;
+    std::vector<std::uint64_t> rowTree_;  // Fenwick tree of rows per line while wrapping
+    std::uint64_t rowTotal_ = 0;
+};
+
+} // namespace kivora
