@@ -96,8 +96,15 @@ public:
 
 private:
     std::string tr(const std::string& text) const { return translate_ ? translate_(text) : text; }
-    void memo(std::string line) { v_.memo.push_back(std::move(line)); }
-    void memo(std::string_view label, std::string_view value) { v_.memo.push_back(concat(label, value)); }
+    void memo(std::string_view line) {
+        v_.memo.append(line);
+        v_.memo.push_back('\n');
+    }
+    void memo(std::string_view label, std::string_view value) {
+        v_.memo.append(label);
+        v_.memo.append(value);
+        v_.memo.push_back('\n');
+    }
     std::string& edit(int n) {
         auto& e = v_.edit[static_cast<std::size_t>(n)];
         if (!e) e.emplace();
@@ -349,7 +356,12 @@ private:
     // ---- invoice lines ----
 
     void invoiceLines() {
-        for (NodeIndex n = locate("InvoiceLine"); n != kNoNode; n = walk_.nextSibling(n)) {
+        const NodeIndex first = locate("InvoiceLine");
+        // Rows are sized once: a grown vector of rows would be copied on every doubling.
+        std::size_t rows = 0;
+        for (NodeIndex n = first; n != kNoNode; n = walk_.nextSibling(n)) rows += walk_.childCount(n) >= 2 ? 1 : 0;
+        v_.lines.reserve(rows);
+        for (NodeIndex n = first; n != kNoNode; n = walk_.nextSibling(n)) {
             const int k = walk_.childCount(n);
             if (k == 0) {
                 memo("<InvoiceLine> ", tr("Not available"));
@@ -454,6 +466,16 @@ private:
 };
 
 } // namespace
+
+std::vector<std::string> UblView::memoLines() const {
+    std::vector<std::string> lines;
+    for (std::size_t from = 0; from < memo.size();) {
+        const std::size_t end = memo.find('\n', from);
+        lines.emplace_back(memo, from, end - from);
+        from = end + 1;
+    }
+    return lines;
+}
 
 std::string aggregatePrefix(std::string_view rootCaption) {
     std::string_view w = rootCaption;  // W; its upper-case twin is tested in place

@@ -56,8 +56,10 @@ struct UblView {
     // LB_TaxCategory: "-" for documents that are not UBL.
     std::string taxCategoryCaption = "-";
 
-    // Lines appended to the information memo, in order.
-    std::vector<std::string> memo;
+    // The lines appended to the information memo, in order, each one ended by
+    // '\n' (one buffer: an invoice with many lines has hundreds of thousands).
+    std::string memo;
+    std::vector<std::string> memoLines() const;
 
     // Invoice-line grid rows (grid row k + 1 for lines[k]).
     std::vector<InvoiceLineRow> lines;

@@ -23,16 +23,23 @@ std::string invoice(const std::string& body, const std::string& root = "Invoice"
 // Translated texts are marked so the tests see which texts went through Vertaal.
 std::string mark(const std::string& text) { return "\xC2\xAB" + text + "\xC2\xBB"; }
 
-UblView read(const std::string& xml) {
+// The view with its memo as a list of lines.
+struct Viewed : UblView {
+    std::vector<std::string> memo;
+};
+
+Viewed read(const std::string& xml) {
     DocumentText text;
     text.loadBytes(xml);
-    return readUbl(XmlTree::parse(xml), text.lines(), mark);
+    Viewed v{readUbl(XmlTree::parse(xml), text.lines(), mark), {}};
+    v.memo = v.memoLines();
+    return v;
 }
 
-bool hasLine(const UblView& v, const std::string& line) {
+bool hasLine(const Viewed& v, const std::string& line) {
     return std::find(v.memo.begin(), v.memo.end(), line) != v.memo.end();
 }
-long countLine(const UblView& v, const std::string& line) { return std::count(v.memo.begin(), v.memo.end(), line); }
+long countLine(const Viewed& v, const std::string& line) { return std::count(v.memo.begin(), v.memo.end(), line); }
 
 std::string edit(const UblView& v, int n) { return v.edit[static_cast<std::size_t>(n)].value_or("<unset>"); }
 
@@ -67,7 +74,7 @@ TEST(UblReader, AggregatePrefixFromTheRootDeclarations) {
 }
 
 TEST(UblReader, DocumentKindDecidesWhatIsRead) {
-    const UblView order = read("<?xml version=\"1.0\"?>\n<Order xmlns=\"urn:oasis:names:specification:ubl:schema:xsd:Order-2\">"
+    const Viewed order = read("<?xml version=\"1.0\"?>\n<Order xmlns=\"urn:oasis:names:specification:ubl:schema:xsd:Order-2\">"
                                "<cbc:ID>1</cbc:ID></Order>");
     EXPECT_EQ(order.kind, UblKind::Unrecognised);
     EXPECT_EQ(order.message, mark("Na Valid XML UBL/PePPoL for this viewer"));
@@ -76,7 +83,7 @@ TEST(UblReader, DocumentKindDecidesWhatIsRead) {
     EXPECT_EQ(edit(order, 1), "") << "party edits are emptied for every root";
     EXPECT_EQ(edit(order, 13), "<unset>");
 
-    const UblView vat = read("<?xml version=\"1.0\"?>\n<ns2:VATConsignment xmlns:ns2=\"x\"/>");
+    const Viewed vat = read("<?xml version=\"1.0\"?>\n<ns2:VATConsignment xmlns:ns2=\"x\"/>");
     EXPECT_EQ(vat.kind, UblKind::VatConsignment);
     EXPECT_EQ(vat.taxCategoryCaption, "-");
     EXPECT_TRUE(vat.memo.empty());
@@ -84,6 +91,7 @@ TEST(UblReader, DocumentKindDecidesWhatIsRead) {
     EXPECT_EQ(read(invoice("<cbc:ID>1</cbc:ID>", "CreditNote")).kind, UblKind::Ubl);
     EXPECT_EQ(read("<?xml version=\"1.0\"?>\n<invoice/>").kind, UblKind::Ubl);
     EXPECT_EQ(readUbl(XmlTree{}, {}).kind, UblKind::Empty);
+    EXPECT_TRUE(readUbl(XmlTree{}, {}).memo.empty());
 }
 
 TEST(UblReader, HeaderWalkAndFallbacks) {
@@ -124,7 +132,7 @@ TEST(UblReader, HeaderWalkAndFallbacks) {
          mark("NOT AVAILABLE"), false, false},
     };
     for (const auto& c : cases) {
-        const UblView v = read(c.xml);
+        const Viewed v = read(c.xml);
         SCOPED_TRACE(c.name);
         EXPECT_EQ(v.version, c.version);
         EXPECT_EQ(v.profile, c.profile);
@@ -156,7 +164,7 @@ TEST(UblReader, CreditMarking) {
          "InvoiceTypeCode: ", false, 0},
     };
     for (const auto& c : cases) {
-        const UblView v = read(c.xml);
+        const Viewed v = read(c.xml);
         SCOPED_TRACE(c.name);
         EXPECT_EQ(v.credit, c.credit);
         ASSERT_FALSE(v.memo.empty());
@@ -170,7 +178,7 @@ TEST(UblReader, CreditMarking) {
 }
 
 TEST(UblReader, SupplierPartyFillsItsEditsAndInformationLines) {
-    const UblView v = read(invoice(kSupplier));
+    const Viewed v = read(invoice(kSupplier));
     EXPECT_EQ(v.rootPrefix, "cac:");
     EXPECT_EQ(edit(v, 1), "Acme NV");
     EXPECT_EQ(edit(v, 2), "Main street 12");
@@ -209,7 +217,7 @@ TEST(UblReader, PartyEdgeCases) {
                                  "<cbc:BuildingNumber>12</cbc:BuildingNumber><cbc:StreetName>Main street</cbc:StreetName>");
         p = replaced(p, ">be<", ">XX<");
         p = replaced(p, "<cbc:CompanyID>BE0123456789</cbc:CompanyID>", "<cbc:CompanyID/>");
-        const UblView v = read(invoice(p));
+        const Viewed v = read(invoice(p));
         EXPECT_EQ(edit(v, 2), "12 Main street");
         EXPECT_EQ(edit(v, 20), "");
         EXPECT_TRUE(hasLine(v, "Country/IdentificationCode: XX"));
@@ -219,7 +227,7 @@ TEST(UblReader, PartyEdgeCases) {
     }
     {
         SCOPED_TRACE("country code and name: the later name wins, both lines shown");
-        const UblView v = read(invoice(replaced(kSupplier, "</cbc:IdentificationCode>",
+        const Viewed v = read(invoice(replaced(kSupplier, "</cbc:IdentificationCode>",
                                                 "</cbc:IdentificationCode><cbc:Name>Belgium</cbc:Name>")));
         EXPECT_EQ(edit(v, 20), "Belgium");
         EXPECT_TRUE(hasLine(v, "Country/IdentificationCode: be"));
@@ -227,7 +235,7 @@ TEST(UblReader, PartyEdgeCases) {
     }
     {
         SCOPED_TRACE("customer in a document without prefixes");
-        const UblView v = read("<?xml version=\"1.0\"?>\n<Invoice xmlns=\"urn:x:Invoice-2\"><AccountingCustomerParty>"
+        const Viewed v = read("<?xml version=\"1.0\"?>\n<Invoice xmlns=\"urn:x:Invoice-2\"><AccountingCustomerParty>"
                                "<Party><PartyName><Name>Buyer</Name></PartyName><PostalAddress>"
                                "<Country><IdentificationCode>nl</IdentificationCode></Country></PostalAddress></Party>"
                                "</AccountingCustomerParty></Invoice>");
@@ -239,7 +247,7 @@ TEST(UblReader, PartyEdgeCases) {
         SCOPED_TRACE("prefix ns10: the party is found but its Party child does not match ns1:");
         std::string doc = kSupplier;
         for (std::size_t at; (at = doc.find("cac:")) != std::string::npos;) doc.replace(at, 4, "ns10:");
-        const UblView v = read("<?xml version=\"1.0\"?>\n<Invoice xmlns=\"urn:x:Invoice-2\" "
+        const Viewed v = read("<?xml version=\"1.0\"?>\n<Invoice xmlns=\"urn:x:Invoice-2\" "
                                "xmlns:ns10=\"urn:oasis:names:specification:ubl:schema:xsd:CommonAggregateComponents-2\" "
                                "xmlns:ns11=\"urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-2\">" +
                                doc + "</Invoice>");
@@ -249,7 +257,7 @@ TEST(UblReader, PartyEdgeCases) {
     }
     {
         SCOPED_TRACE("aggregate declaration last: the cac: search still finds the party and sets the prefix");
-        const UblView v = read("<?xml version=\"1.0\"?>\n<Invoice xmlns=\"urn:x:Invoice-2\" "
+        const Viewed v = read("<?xml version=\"1.0\"?>\n<Invoice xmlns=\"urn:x:Invoice-2\" "
                                "xmlns:b=\"urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-2\" "
                                "xmlns:cac=\"urn:oasis:names:specification:ubl:schema:xsd:CommonAggregateComponents-2\">" +
                                kSupplier + "</Invoice>");
@@ -283,21 +291,21 @@ TEST(UblReader, TaxCategoryOfTheFirstTaxTotal) {
     };
     for (const auto& c : cases) {
         const bool prefixed = c.body.starts_with("<cac:");
-        const UblView v = read(prefixed ? invoice(c.body)
+        const Viewed v = read(prefixed ? invoice(c.body)
                                         : "<?xml version=\"1.0\"?>\n<Invoice xmlns=\"urn:x:Invoice-2\">" + c.body + "</Invoice>");
         SCOPED_TRACE(c.name);
         EXPECT_EQ(edit(v, 13), c.code);
         EXPECT_EQ(v.taxCategoryCaption, c.caption);
         EXPECT_FALSE(hasLine(v, "<TaxTotal> " + mark("Not available")));
     }
-    const UblView none = read(invoice(lmt));
+    const Viewed none = read(invoice(lmt));
     EXPECT_EQ(edit(none, 13), "<unset>");
     EXPECT_EQ(none.taxCategoryCaption, "");
     EXPECT_TRUE(hasLine(none, "<TaxTotal> " + mark("Not available")));
 }
 
 TEST(UblReader, MonetaryTotalsWithTheirCurrencyLines) {
-    const UblView v = read(invoice(
+    const Viewed v = read(invoice(
         "<cac:LegalMonetaryTotal><cbc:LineExtensionAmount currencyID=\"EUR\">100.00</cbc:LineExtensionAmount>"
         "<cbc:TaxExclusiveAmount currencyID=\"EUR\">100.00</cbc:TaxExclusiveAmount>"
         "<cbc:TaxInclusiveAmount currencyID=\"eur\">121.00</cbc:TaxInclusiveAmount>"
@@ -325,7 +333,7 @@ TEST(UblReader, MonetaryTotalsWithTheirCurrencyLines) {
     ASSERT_NE(first, v.memo.end());
     EXPECT_EQ(std::vector<std::string>(first, first + static_cast<long>(expected.size())), expected);
 
-    const UblView none = read(invoice("<cbc:ID>1</cbc:ID>"));
+    const Viewed none = read(invoice("<cbc:ID>1</cbc:ID>"));
     EXPECT_EQ(edit(none, 11), "");
     EXPECT_EQ(edit(none, 12), "");
     EXPECT_EQ(edit(none, 14), "<unset>");
@@ -350,7 +358,7 @@ TEST(UblReader, InvoiceLinesFillTheGridInTestOrder) {
         "<cac:InvoiceLine><cbc:ID>L2</cbc:ID><cac:TaxTotal><cac:TaxSubtotal><cbc:TaxAmount>1</cbc:TaxAmount>"
         "<cac:TaxCategory><cbc:ID>E</cbc:ID><cbc:Percent>0</cbc:Percent></cac:TaxCategory></cac:TaxSubtotal>"
         "</cac:TaxTotal></cac:InvoiceLine>";
-    const UblView v = read(invoice(full + "<cac:InvoiceLine/><cac:InvoiceLine><cbc:ID>only</cbc:ID></cac:InvoiceLine>" +
+    const Viewed v = read(invoice(full + "<cac:InvoiceLine/><cac:InvoiceLine><cbc:ID>only</cbc:ID></cac:InvoiceLine>" +
                                    subtotalPercent));
     ASSERT_EQ(v.lines.size(), 2u);
     const InvoiceLineRow row1 = {"L1", "5", "50", "50", "10.5", "6", "AA", "High", "TVA", "Paper A4", "Paper",
@@ -392,7 +400,7 @@ TEST(UblReader, InvoiceLinesFillTheGridInTestOrder) {
 TEST(UblReader, InvoiceLineEdgeCases) {
     {
         SCOPED_TRACE("credit-note lines are not invoice lines");
-        const UblView v = read(invoice("<cac:CreditNoteLine><cbc:ID>1</cbc:ID><cbc:CreditedQuantity>1</cbc:CreditedQuantity>"
+        const Viewed v = read(invoice("<cac:CreditNoteLine><cbc:ID>1</cbc:ID><cbc:CreditedQuantity>1</cbc:CreditedQuantity>"
                                        "</cac:CreditNoteLine>",
                                        "CreditNote"));
         EXPECT_TRUE(v.lines.empty());
@@ -400,7 +408,7 @@ TEST(UblReader, InvoiceLineEdgeCases) {
     }
     {
         SCOPED_TRACE("a tax scheme without two following nodes");
-        const UblView v = read(invoice("<cac:InvoiceLine><cbc:ID>1</cbc:ID><cac:Item><cac:ClassifiedTaxCategory>"
+        const Viewed v = read(invoice("<cac:InvoiceLine><cbc:ID>1</cbc:ID><cac:Item><cac:ClassifiedTaxCategory>"
                                        "<cac:TaxScheme/></cac:ClassifiedTaxCategory></cac:Item></cac:InvoiceLine>"));
         ASSERT_EQ(v.lines.size(), 1u);
         EXPECT_EQ(v.lines[0][8], "");
@@ -411,7 +419,7 @@ TEST(UblReader, InvoiceLineEdgeCases) {
         std::string body;
         for (int k = 1; k <= 300; ++k)
             body += "<cac:InvoiceLine><cbc:ID>" + std::to_string(k) + "</cbc:ID><cbc:Note>n</cbc:Note></cac:InvoiceLine>";
-        const UblView v = read(invoice(body));
+        const Viewed v = read(invoice(body));
         ASSERT_EQ(v.lines.size(), 300u);
         EXPECT_EQ(v.lines[255][0], "256");
         EXPECT_EQ(v.lines[299][0], "300");
@@ -419,7 +427,7 @@ TEST(UblReader, InvoiceLineEdgeCases) {
 }
 
 TEST(UblReader, MemoFollowsTheOrderOfTheRun) {
-    const UblView v = read(invoice(
+    const Viewed v = read(invoice(
         "<cbc:ID>1</cbc:ID><cbc:InvoiceTypeCode>381</cbc:InvoiceTypeCode>" + kSupplier +
         "<cac:TaxTotal><cac:TaxSubtotal><cac:TaxCategory><cbc:ID>S</cbc:ID></cac:TaxCategory></cac:TaxSubtotal></cac:TaxTotal>"
         "<cac:LegalMonetaryTotal><cbc:PayableAmount>9</cbc:PayableAmount></cac:LegalMonetaryTotal>"
@@ -443,7 +451,7 @@ TEST(UblReader, HostileShapesAreReadWithoutCrashOrStall) {
     const std::string big(2u << 20, 'A');
     const std::string xml = "<?xml version=\"1.0\"?>\n<Invoice huge=\"" + big + "\" " + kNs + "><cbc:Note>" + big +
                             "</cbc:Note><cac:TaxTotal/><cac:LegalMonetaryTotal/>" + deep + "</Invoice>";
-    const UblView v = read(xml);
+    const Viewed v = read(xml);
     EXPECT_EQ(v.kind, UblKind::Ubl);
     EXPECT_EQ(v.rootPrefix, "cac:");
     EXPECT_EQ(edit(v, 14), "<unset>");

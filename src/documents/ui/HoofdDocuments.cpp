@@ -78,16 +78,9 @@ void TForm1::ToonUBLGegevens() {
 
     // The information lines, appended in one go.
     if (!v.memo.empty()) {
-        std::size_t size = 0;
-        for (const auto& line : v.memo) size += line.size() + 1;
-        std::string joined;
-        joined.reserve(size);
-        for (const auto& line : v.memo) {
-            if (!joined.empty()) joined += '\n';
-            joined += line;
-        }
-        if (Memo2->document()->isEmpty()) Memo2->setPlainText(q(joined));
-        else Memo2->appendPlainText(q(joined));
+        const QString lines = QString::fromUtf8(v.memo.data(), static_cast<qsizetype>(v.memo.size() - 1));
+        if (Memo2->document()->isEmpty()) Memo2->setPlainText(lines);
+        else Memo2->appendPlainText(lines);
     }
 
     // The caption follows what the tax-category edit shows now.
