@@ -1,6 +1,7 @@
 // Interpreting a large UBL invoice: readUbl alone on a built tree, and
 // ToonUBLGegevens in the real window (offscreen), memo and grid included.
 #include "app/ui/Hoofd.h"
+#include "documents/ui/MemoView.h"
 #include "app/ui/StringGrid.h"
 #include "documents/DocumentText.h"
 #include "documents/UblReader.h"
@@ -114,7 +115,7 @@ void inWindow(benchmark::State& state) {
         QApplication::processEvents();  // the repaint the user waits for
     }
     state.counters["rows"] = form.SG_InvoiceLines->rowCount() - 1;
-    state.counters["memoLines"] = form.Memo2->document()->blockCount();
+    state.counters["memoLines"] = static_cast<double>(form.Memo2->lineCount());
 }
 
 } // namespace

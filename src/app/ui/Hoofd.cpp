@@ -5,6 +5,7 @@
 #include "app/ui/StringGrid.h"
 #include "app/ui/over.h"
 #include "documents/ui/DocumentView.h"
+#include "documents/ui/MemoView.h"
 #include "documents/ui/XmlTreeModel.h"
 #include "pdf/ui/PdfSurfaceWidget.h"
 
@@ -353,15 +354,7 @@ void TForm1::buildIdentityTab() {
     layout->addWidget(LB_TaxCategory);
     L_UBLInfo = label("L_UBLInfo", QStringLiteral("UBL/PePPol information:"), TabPersoon);
     layout->addWidget(L_UBLInfo);
-    Memo2 = new QPlainTextEdit(TabPersoon);
-    Memo2->setObjectName(QStringLiteral("Memo2"));
-    Memo2->setReadOnly(true);
-    Memo2->setLineWrapMode(QPlainTextEdit::NoWrap);
-    Memo2->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    QPalette mp = Memo2->palette();
-    mp.setColor(QPalette::Base, Qt::black);
-    mp.setColor(QPalette::Text, QColor(192, 192, 192));
-    Memo2->setPalette(mp);
+    Memo2 = new MemoView(TabPersoon);
     layout->addWidget(Memo2, 1);
     PageControl1->addTab(TabPersoon, QStringLiteral("Identity"));
 }
@@ -611,7 +604,7 @@ void TForm1::buildDeclarationPanel(QWidget* holder) {
 }
 
 void TForm1::buildUpdatePanel(QWidget* holder) {
-    Panel8 = panel("Panel8", holder, QColor(0, 160, 0));
+    Panel8 = panel("Panel8", holder, QColor(0x90, 0xEE, 0x90));  // light green
     Panel8->setFrameShape(QFrame::Box);
     auto* v = new QVBoxLayout(Panel8);
     v->setContentsMargins(16, 12, 16, 12);

@@ -35,6 +35,7 @@ class QWidget;
 namespace kivora {
 
 class DocumentView;
+class MemoView;
 class PdfSurfaceWidget;
 class StringGrid;
 class TFormAbout;
@@ -249,7 +250,7 @@ public:
     QLineEdit* edit(int n) const;  // Edit1 … Edit23 by number
     QLabel* LB_TaxCategory;
     QLabel* L_UBLInfo;
-    QPlainTextEdit* Memo2;
+    MemoView* Memo2;  // the information memo
 
     QLabel* Facturatiegegevens;
     QLabel* L_InvoiceNr;

@@ -1,6 +1,7 @@
 #include "app/ui/Snapshot.h"
 
 #include "app/ui/Hoofd.h"
+#include "documents/ui/MemoView.h"
 #include "app/ui/StringGrid.h"
 #include "documents/ui/XmlTreeModel.h"
 
@@ -56,9 +57,7 @@ QJsonObject windowSnapshot(const TForm1& f, const ScriptedPrompts& prompts) {
     for (int n = 1; n <= 23; ++n) o[QStringLiteral("Edit%1").arg(n)] = f.edit(n)->text();
 
     QJsonArray memo;
-    const QString memoText = f.Memo2->toPlainText();
-    if (!memoText.isEmpty())
-        for (const QString& line : memoText.split(QLatin1Char('\n'))) memo.append(line);
+    for (const std::string& line : f.Memo2->lines()) memo.append(u(line));
     o["Memo2"] = memo;
     o["SG_InvoiceLines"] = gridRows(f.SG_InvoiceLines);
     o["StringGrid2"] = gridRows(f.StringGrid2);

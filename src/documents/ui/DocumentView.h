@@ -35,7 +35,7 @@ struct TextPos {
     friend auto operator<=>(const TextPos&, const TextPos&) = default;
 };
 
-class DocumentView final : public QAbstractScrollArea {
+class DocumentView : public QAbstractScrollArea {
     Q_OBJECT
 public:
     explicit DocumentView(QWidget* parent = nullptr);

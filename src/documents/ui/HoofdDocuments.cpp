@@ -1,5 +1,6 @@
 // Main window: interpretation of the opened document.
 #include "app/ui/Hoofd.h"
+#include "documents/ui/MemoView.h"
 
 #include "app/ui/StringGrid.h"
 #include "documents/UblReader.h"
@@ -79,7 +80,7 @@ void TForm1::ToonUBLGegevens() {
     // The information lines, appended in one go.
     if (!v.memo.empty()) {
         const QString lines = QString::fromUtf8(v.memo.data(), static_cast<qsizetype>(v.memo.size() - 1));
-        if (Memo2->document()->isEmpty()) Memo2->setPlainText(lines);
+        if (Memo2->isEmpty()) Memo2->setPlainText(lines);
         else Memo2->appendPlainText(lines);
     }
 

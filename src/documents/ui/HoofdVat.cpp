@@ -1,5 +1,6 @@
 // Main window: the VAT declaration view (declaration panel and declarations grid).
 #include "app/ui/Hoofd.h"
+#include "documents/ui/MemoView.h"
 
 #include "app/ui/StringGrid.h"
 #include "documents/VatReader.h"
@@ -80,7 +81,7 @@ void TForm1::ToonVATConsignmentGegevens() {
         lines.reserve(static_cast<qsizetype>(v.memo.size()));
         for (const auto& line : v.memo) lines << q(line);
         const QString joined = lines.join(QLatin1Char('\n'));
-        if (Memo2->document()->isEmpty()) Memo2->setPlainText(joined);
+        if (Memo2->isEmpty()) Memo2->setPlainText(joined);
         else Memo2->appendPlainText(joined);
     }
     if (!v.amounts.empty()) {

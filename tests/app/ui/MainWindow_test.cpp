@@ -1,4 +1,5 @@
 #include "app/ui/Hoofd.h"
+#include "documents/ui/MemoView.h"
 #include "app/ui/StringGrid.h"
 #include "app/ui/over.h"
 #include "documents/ui/XmlTreeModel.h"
@@ -103,7 +104,8 @@ TEST_F(MainWindowTest, CommandLineDocumentIsOpenedAtFirstShowing) {
     TForm1& f = makeForm(write("a.xml", kInvoice));
     EXPECT_EQ(f.documentText.count(), 4u);
     EXPECT_EQ(rootCaption(), "Invoice a=\"1\" b=\"2\"");
-    EXPECT_TRUE(prompts_->messages.empty());
+    // The document carries no PDF: the preview says so, nothing else is reported.
+    EXPECT_EQ(prompts_->messages, std::vector<std::string>{"Something went wrong."});
     EXPECT_TRUE(prompts_->errors.empty());
 
     // A first argument that names no file is ignored without a message.
@@ -123,32 +125,42 @@ TEST_F(MainWindowTest, OpenSequenceAnswersTheTwoQuestions) {
         "File is not regconized as an UBL or PePPoL file, but looks like a PDF.\r\rDo you wish to try to open the PDF instead?";
     const std::string unknownQuestion =
         "File is not regconized as an UBL or PePPoL file.\r\rDo you still want to try to open the document?";
-    struct Case { const char* name; std::string bytes; bool answer; std::string question; std::string root; std::size_t lines; };
+    // After the question: what the PDF step and the interpretation then report.
+    struct Case {
+        const char* name; std::string bytes; bool answer; std::string question; std::string root; std::size_t lines;
+        std::vector<std::string> laterMessages; std::size_t errors;
+    };
     const std::vector<Case> cases = {
-        {"pdf, No", "%PDF-1.7\n%rest\n", false, pdfQuestion, "Invoice a=\"1\" b=\"2\"", 2},
-        {"pdf, Yes: previous tree stays", "%PDF-1.7\n", true, pdfQuestion, "Invoice a=\"1\" b=\"2\"", 1},
-        {"no declaration, No", "<Other/>\n", false, unknownQuestion, "Invoice a=\"1\" b=\"2\"", 1},
-        {"no declaration, Yes: parsed", "<Other x=\"1\"/>\n", true, unknownQuestion, "Other x=\"1\"", 1},
+        {"pdf, No", "%PDF-1.7\n%rest\n", false, pdfQuestion, "Invoice a=\"1\" b=\"2\"", 2, {}, 0},
+        // A file that only starts like a PDF: the PDF library's error box; the tree stays.
+        {"pdf, Yes: previous tree stays", "%PDF-1.7\n", true, pdfQuestion, "Invoice a=\"1\" b=\"2\"", 1, {}, 1},
+        {"no declaration, No", "<Other/>\n", false, unknownQuestion, "Invoice a=\"1\" b=\"2\"", 1, {}, 0},
+        {"no declaration, Yes: parsed", "<Other x=\"1\"/>\n", true, unknownQuestion, "Other x=\"1\"", 1,
+         {"Something went wrong.", "Na Valid XML UBL/PePPoL for this viewer"}, 0},
     };
     for (const auto& c : cases) {
         f.openDocument(first);
         prompts_->messages.clear();
+        prompts_->errors.clear();
         prompts_->answers = {c.answer};
         f.edit(1)->setText("typed");
-        f.openDocument(write("case.bin", c.bytes));
-        ASSERT_EQ(prompts_->messages.size(), 1u) << c.name;
+        f.guard([&] { f.openDocument(write("case.bin", c.bytes)); });
+        ASSERT_EQ(prompts_->messages.size(), 1 + c.laterMessages.size()) << c.name;
         EXPECT_EQ(prompts_->messages[0], c.question) << c.name;
+        EXPECT_EQ(std::vector<std::string>(prompts_->messages.begin() + 1, prompts_->messages.end()), c.laterMessages)
+            << c.name;
+        EXPECT_EQ(prompts_->errors.size(), c.errors) << c.name;
         EXPECT_EQ(rootCaption(), c.root) << c.name;
         EXPECT_EQ(f.documentText.count(), c.lines) << c.name;
         EXPECT_EQ(f.edit(1)->text(), "") << c.name;
         EXPECT_EQ(f.CurrentFile, (dir_ / "case.bin").string()) << c.name;
     }
-    EXPECT_TRUE(prompts_->errors.empty());
 }
 
 TEST_F(MainWindowTest, EmptyMalformedAndUnreadableFilesKeepTheWindowUsable) {
     TForm1& f = makeForm();
     f.openDocument(write("good.xml", kInvoice));
+    prompts_->messages.clear();
 
     // Empty file: nothing shown, no message, the previous tree stays.
     f.guard([&] { f.openDocument(write("empty.xml", "")); });

@@ -1,4 +1,5 @@
 #include "app/ui/Hoofd.h"
+#include "documents/ui/MemoView.h"
 #include "app/ui/StringGrid.h"
 
 #include <QAction>
@@ -119,7 +120,7 @@ TEST_F(DocumentsWindowTest, CreditInvoiceThenNormalInvoice) {
     EXPECT_EQ(grid->cells(1, 2), "3");
     EXPECT_GT(grid->columnWidth(9), 0);
 
-    const QStringList memo = byName<QPlainTextEdit>("Memo2")->toPlainText().split('\n');
+    const QStringList memo = byName<MemoView>("Memo2")->toPlainText().split('\n');
     EXPECT_EQ(memo.first(), "InvoiceTypeCode: 381");
     EXPECT_EQ(memo.last(), "INVOICE is a CREDIT NOTE");
     EXPECT_TRUE(memo.contains("Valuta: \"EUR\""));
@@ -129,7 +130,7 @@ TEST_F(DocumentsWindowTest, CreditInvoiceThenNormalInvoice) {
     open("normal.xml", kHead + "<cbc:DueDate>2024-06-01</cbc:DueDate>\n" + kBody + "</Invoice>\n");
     EXPECT_EQ(text("Label16"), "2024-06-01");
     EXPECT_EQ(colour("Label16"), std::nullopt);
-    EXPECT_EQ(byName<QPlainTextEdit>("Memo2")->toPlainText().split('\n').first(), "InvoiceTypeCode: ");
+    EXPECT_EQ(byName<MemoView>("Memo2")->toPlainText().split('\n').first(), "InvoiceTypeCode: ");
     EXPECT_EQ(byName<StringGrid>("SG_InvoiceLines")->rowCount(), 3);
     for (const char* p : {"Panel1", "Panel22", "pnlHolder"}) EXPECT_EQ(panel(p), QColor(166, 202, 240)) << p;
     EXPECT_EQ(invalidRootMessages(), 0);
@@ -141,7 +142,7 @@ TEST_F(DocumentsWindowTest, OtherRootShowsTheMessageAndNothingElse) {
     form_->Edit1->setText("typed");
     form_->ToonUBLGegevens();  // again on the same tree: the memo is appended to
     EXPECT_EQ(text("Edit1"), "Acme NV");
-    EXPECT_EQ(byName<QPlainTextEdit>("Memo2")->toPlainText().count("InvoiceTypeCode: "), 2);
+    EXPECT_EQ(byName<MemoView>("Memo2")->toPlainText().count("InvoiceTypeCode: "), 2);
 
     open("order.xml", "<?xml version=\"1.0\"?>\n<Order xmlns=\"urn:oasis:names:specification:ubl:schema:xsd:Order-2\">"
                       "<cbc:ID>PO-1</cbc:ID></Order>\n");
@@ -149,5 +150,5 @@ TEST_F(DocumentsWindowTest, OtherRootShowsTheMessageAndNothingElse) {
     EXPECT_EQ(text("Edit1"), "");
     EXPECT_EQ(text("LB_TaxCategory"), "-");
     EXPECT_EQ(text("Label12"), "INV-42") << "header labels keep the previous document's values";
-    EXPECT_TRUE(byName<QPlainTextEdit>("Memo2")->toPlainText().isEmpty());
+    EXPECT_TRUE(byName<MemoView>("Memo2")->toPlainText().isEmpty());
 }

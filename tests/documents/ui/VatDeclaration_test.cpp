@@ -1,4 +1,5 @@
 #include "app/ui/Hoofd.h"
+#include "documents/ui/MemoView.h"
 #include "app/ui/StringGrid.h"
 
 #include <QAction>

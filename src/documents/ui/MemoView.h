@@ -1,0 +1,30 @@
+#pragma once
+// Memo2, the information memo: a read-only line view (black, silver text) that
+// owns its lines. It takes hundreds of thousands of lines at once without
+// building a rich-text document.
+
+#include "documents/ui/DocumentView.h"
+
+namespace kivora {
+
+class MemoView final : public DocumentView {
+    Q_OBJECT
+public:
+    explicit MemoView(QWidget* parent = nullptr);
+
+    // Replaces every line; lines are separated by LF.
+    void setPlainText(const QString& text);
+    // Appends the lines of text after the existing ones.
+    void appendPlainText(const QString& text);
+    void appendLines(std::vector<std::string> lines);
+    QString toPlainText() const;
+    void clear();
+    bool isEmpty() const { return lines_.empty(); }
+    std::size_t lineCount() const { return lines_.count(); }
+    const std::vector<std::string>& lines() const { return lines_.lines(); }
+
+private:
+    DocumentText lines_;
+};
+
+} // namespace kivora
