@@ -78,11 +78,7 @@ void TForm1::ToonUBLGegevens() {
     SG_InvoiceLines->autoSizeColumns();
 
     // The information lines, appended in one go.
-    if (!v.memo.empty()) {
-        const QString lines = QString::fromUtf8(v.memo.data(), static_cast<qsizetype>(v.memo.size() - 1));
-        if (Memo2->isEmpty()) Memo2->setPlainText(lines);
-        else Memo2->appendPlainText(lines);
-    }
+    if (!v.memo.empty()) Memo2->appendUtf8Lines(v.memo);
 
     // The caption follows what the tax-category edit shows now.
     LB_TaxCategory->setText(

@@ -49,6 +49,18 @@ void MemoView::appendLines(std::vector<std::string> lines) {
     refresh();
 }
 
+void MemoView::appendUtf8Lines(std::string_view text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        lines.emplace_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    appendLines(std::move(lines));
+}
+
 QString MemoView::toPlainText() const {
     std::string joined;
     for (std::size_t i = 0; i < lines_.count(); ++i) {

@@ -17,6 +17,8 @@ public:
     // Appends the lines of text after the existing ones.
     void appendPlainText(const QString& text);
     void appendLines(std::vector<std::string> lines);
+    // Appends UTF-8 text whose lines each end with LF.
+    void appendUtf8Lines(std::string_view text);
     QString toPlainText() const;
     void clear();
     bool isEmpty() const { return lines_.empty(); }
