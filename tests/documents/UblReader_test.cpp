@@ -170,7 +170,9 @@ TEST(UblReader, CreditMarking) {
         ASSERT_FALSE(v.memo.empty());
         EXPECT_EQ(v.memo.front(), c.typeLine);
         EXPECT_EQ(countLine(v, mark("INVOICE is a CREDIT NOTE")), c.creditLines);
-        if (c.creditLines > 0) EXPECT_EQ(v.memo.back(), mark("INVOICE is a CREDIT NOTE"));
+        if (c.creditLines > 0) {
+            EXPECT_EQ(v.memo.back(), mark("INVOICE is a CREDIT NOTE"));
+        }
     }
     for (const char* code : {"381", "261", "262", "295", "296", "308", "81", "384", "396", "420", "532", "83"})
         EXPECT_TRUE(isCreditTypeCode(code)) << code;

@@ -85,7 +85,9 @@ TEST(VatReader, OneDeclarationFirstPassAndRow) {
     EXPECT_EQ(col(r, gridCol("3")), "");
     EXPECT_EQ(col(r, gridCol("54")), "25.20");
     for (int c = kVatFirstGridColumn; c <= kVatLastGridColumn; ++c)
-        if (c != gridCol("54")) EXPECT_EQ(col(r, c), "") << c;
+        if (c != gridCol("54")) {
+            EXPECT_EQ(col(r, c), "") << c;
+        }
     EXPECT_EQ(col(r, 38), "yes");
     EXPECT_EQ(col(r, 39), "YES");
     EXPECT_EQ(col(r, 40), "NO");

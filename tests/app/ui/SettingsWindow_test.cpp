@@ -209,15 +209,19 @@ TEST_F(SettingsWindowTest, SwitchingLanguagesReCaptionsTheWholeWindow) {
         const std::string fr = expectedCaption("FR", t.source, t.suffix);
         const std::string nl = expectedCaption("NL", t.source, t.suffix);
         EXPECT_EQ(q(t.get(form)), fr) << t.name;
-        if (fr != nl) EXPECT_NE(q(t.get(form)), nl) << t.name;
+        if (fr != nl) {
+            EXPECT_NE(q(t.get(form)), nl) << t.name;
+        }
     }
     EXPECT_EQ(q(form.SB_ExpertMode->text()), "Mode EXPERT: INACTIF");
     // The cache only holds French lines now.
     const std::string french = readFileBytes(kProgramDir / "local" / "Kivora.FR");
-    for (int i = 1; i <= TranslationCache::kSize; ++i)
-        if (!form.translator.cache().entry(i).empty())
+    for (int i = 1; i <= TranslationCache::kSize; ++i) {
+        if (!form.translator.cache().entry(i).empty()) {
             EXPECT_NE(french.find(form.translator.cache().entry(i) + "\n"), std::string::npos)
                 << form.translator.cache().entry(i);
+        }
+    }
 
     chooseLanguage(QStringLiteral("EN - English"));
     EXPECT_EQ(form.Settings.Language, "EN");
