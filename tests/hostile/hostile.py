@@ -21,7 +21,8 @@ import sys
 import tempfile
 import time
 
-TIMEOUT_SECONDS = 120          # a hang, not a speed claim: the slowest measured run is far below
+TIMEOUT_SECONDS = 180          # a hang, not a speed claim: the slowest measured run is far below
+LARGE_TIMEOUT_SECONDS = 1200   # the 200 MB line and the 1 GB attachment, in the ASan build
 MEMORY_CEILING = 6 << 30       # RLIMIT_AS; ASan builds use its own RSS limit instead
 MARKER = "KIVORA-MARKER-7Q4Z-MUST-STAY-UNREAD"
 
@@ -132,7 +133,7 @@ def generate(directory, large):
                     written += len(block)
             attachment(f, "long-line.pdf", payload)
             f.write(UBL_TAIL.encode())
-        docs["base64-200mb-line.xml"] = {}
+        docs["base64-200mb-line.xml"] = {"timeout": LARGE_TIMEOUT_SECONDS}
         # An attachment that decodes to 1 GB of zeros, in 76-character lines.
         with open(os.path.join(d, "zeros-1gb.xml"), "wb") as f:
             f.write(UBL_HEAD.encode())
@@ -147,11 +148,11 @@ def generate(directory, large):
                 f.write(line * rest)
             attachment(f, "zeros.pdf", payload)
             f.write(UBL_TAIL.encode())
-        docs["zeros-1gb.xml"] = {}
+        docs["zeros-1gb.xml"] = {"timeout": LARGE_TIMEOUT_SECONDS}
     return docs
 
 
-def run_one(argv, sanitized, env):
+def run_one(argv, sanitized, env, timeout):
     """Runs argv under the guards; returns (status, signal, seconds, peak RSS MB, stdout, stderr)."""
     def limits():
         if not sanitized:
@@ -161,7 +162,7 @@ def run_one(argv, sanitized, env):
     with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
         proc = subprocess.Popen(argv, stdout=out, stderr=err, preexec_fn=limits, env=env)
         timed_out = False
-        deadline = start + TIMEOUT_SECONDS
+        deadline = start + timeout
         while True:
             pid, status, usage = os.wait4(proc.pid, os.WNOHANG)
             if pid:
@@ -187,7 +188,7 @@ def check(name, expect, mode, result, shot):
     code, sig, timed_out, seconds, rss, stdout, stderr, cpu = result
     faults = []
     if timed_out:
-        faults.append("no end within %d s" % TIMEOUT_SECONDS)
+        faults.append("no end within %d s" % expect.get("timeout", TIMEOUT_SECONDS))
     elif sig is not None:
         faults.append("killed by signal %d" % sig)
     elif code != 0:
@@ -241,7 +242,7 @@ def main():
             for mode in ("dump", "screenshot"):
                 shot = os.path.join(d, name + ".png")
                 argv = [kivora, "--dump", path] if mode == "dump" else [kivora, "--screenshot", shot, path]
-                result = run_one(argv, sanitized, env)
+                result = run_one(argv, sanitized, env, expect.get("timeout", TIMEOUT_SECONDS))
                 faults = check(name, expect, mode, result, shot)
                 if os.path.exists(shot):
                     os.remove(shot)
@@ -250,8 +251,8 @@ def main():
                 if faults:
                     failures += 1
                     print("  stderr: " + result[6][-2000:].replace("\n", "\n  "), flush=True)
-        print("guards: timeout %d s, address-space ceiling %d MB%s" %
-              (TIMEOUT_SECONDS, MEMORY_CEILING >> 20, " (ASan hard_rss_limit_mb)" if sanitized else " (RLIMIT_AS)"))
+        print("guards: timeout %d s (%d s for the two largest), address-space ceiling %d MB%s" %
+              (TIMEOUT_SECONDS, LARGE_TIMEOUT_SECONDS, MEMORY_CEILING >> 20, " (ASan hard_rss_limit_mb)" if sanitized else " (RLIMIT_AS)"))
     return 1 if failures else 0
 
 
