@@ -36,7 +36,10 @@ void writeAll(int fd, std::string_view bytes, const std::filesystem::path& path)
 void writeFileAtomically(const std::filesystem::path& target, std::string_view bytes) {
     std::filesystem::path folder = target.parent_path();
     if (folder.empty()) folder = ".";
-    std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    std::string name = target.filename().string();
+    name.insert(0, 1, '.');
+    name.append(".XXXXXX");
+    std::string pattern = (folder / name).string();
     const int fd = ::mkstemp(pattern.data());
     if (fd < 0) fail("create file", target, errno);
     const std::filesystem::path temp = pattern;
