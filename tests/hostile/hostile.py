@@ -5,9 +5,9 @@
   hostile.py run KIVORA [--large] [--sanitized] [--only NAME ...]
 
 Every document is opened twice: `kivora --dump` (the window built offscreen, its contents
-printed) and `kivora --screenshot` (the window offscreen, painted). Each run has two guards
-that are not speed claims: a timeout that catches a hang and an address-space ceiling set
-with setrlimit that catches runaway allocation. A run passes when the program ends by
+printed) and `kivora --screenshot` (the window offscreen, painted). Each run has guards
+that are not speed claims: a CPU-time limit and a wall-clock timeout that catch a hang, and
+an address-space ceiling set with setrlimit that catches runaway allocation. A run passes when the program ends by
 itself within both guards (no signal, no sanitizer report), when a marker file that a
 document points at never shows up in the output, and, for documents that must be refused,
 when the window's errors or messages say so.
@@ -16,13 +16,18 @@ import base64
 import json
 import os
 import resource
+import signal
 import subprocess
 import sys
 import tempfile
 import time
 
-TIMEOUT_SECONDS = 180          # a hang, not a speed claim: the slowest measured run is far below
-LARGE_TIMEOUT_SECONDS = 1200   # the 200 MB line and the 1 GB attachment, in the ASan build
+# A hang is caught twice: by a CPU-time limit (RLIMIT_CPU, blind to a busy machine) and by a
+# wall-clock timeout for a process that blocks. The two largest documents get more of both.
+TIMEOUT_SECONDS = 600
+CPU_SECONDS = 120
+LARGE_TIMEOUT_SECONDS = 1800
+LARGE_CPU_SECONDS = 600
 MEMORY_CEILING = 6 << 30       # RLIMIT_AS; ASan builds use its own RSS limit instead
 MARKER = "KIVORA-MARKER-7Q4Z-MUST-STAY-UNREAD"
 
@@ -133,7 +138,7 @@ def generate(directory, large):
                     written += len(block)
             attachment(f, "long-line.pdf", payload)
             f.write(UBL_TAIL.encode())
-        docs["base64-200mb-line.xml"] = {"timeout": LARGE_TIMEOUT_SECONDS}
+        docs["base64-200mb-line.xml"] = {"timeout": LARGE_TIMEOUT_SECONDS, "cpu": LARGE_CPU_SECONDS}
         # An attachment that decodes to 1 GB of zeros, in 76-character lines.
         with open(os.path.join(d, "zeros-1gb.xml"), "wb") as f:
             f.write(UBL_HEAD.encode())
@@ -148,16 +153,17 @@ def generate(directory, large):
                 f.write(line * rest)
             attachment(f, "zeros.pdf", payload)
             f.write(UBL_TAIL.encode())
-        docs["zeros-1gb.xml"] = {"timeout": LARGE_TIMEOUT_SECONDS}
+        docs["zeros-1gb.xml"] = {"timeout": LARGE_TIMEOUT_SECONDS, "cpu": LARGE_CPU_SECONDS}
     return docs
 
 
-def run_one(argv, sanitized, env, timeout):
+def run_one(argv, sanitized, env, timeout, cpu):
     """Runs argv under the guards; returns (status, signal, seconds, peak RSS MB, stdout, stderr)."""
     def limits():
         if not sanitized:
             resource.setrlimit(resource.RLIMIT_AS, (MEMORY_CEILING, MEMORY_CEILING))
         resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+        resource.setrlimit(resource.RLIMIT_CPU, (cpu, cpu + 5))
     start = time.monotonic()
     with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
         proc = subprocess.Popen(argv, stdout=out, stderr=err, preexec_fn=limits, env=env)
@@ -189,6 +195,8 @@ def check(name, expect, mode, result, shot):
     faults = []
     if timed_out:
         faults.append("no end within %d s" % expect.get("timeout", TIMEOUT_SECONDS))
+    elif sig == signal.SIGXCPU or (sig == signal.SIGKILL and cpu >= expect.get("cpu", CPU_SECONDS)):
+        faults.append("CPU time limit of %d s reached" % expect.get("cpu", CPU_SECONDS))
     elif sig is not None:
         faults.append("killed by signal %d" % sig)
     elif code != 0:
@@ -242,7 +250,8 @@ def main():
             for mode in ("dump", "screenshot"):
                 shot = os.path.join(d, name + ".png")
                 argv = [kivora, "--dump", path] if mode == "dump" else [kivora, "--screenshot", shot, path]
-                result = run_one(argv, sanitized, env, expect.get("timeout", TIMEOUT_SECONDS))
+                result = run_one(argv, sanitized, env, expect.get("timeout", TIMEOUT_SECONDS),
+                                 expect.get("cpu", CPU_SECONDS))
                 faults = check(name, expect, mode, result, shot)
                 if os.path.exists(shot):
                     os.remove(shot)
@@ -251,8 +260,8 @@ def main():
                 if faults:
                     failures += 1
                     print("  stderr: " + result[6][-2000:].replace("\n", "\n  "), flush=True)
-        print("guards: timeout %d s (%d s for the two largest), address-space ceiling %d MB%s" %
-              (TIMEOUT_SECONDS, LARGE_TIMEOUT_SECONDS, MEMORY_CEILING >> 20, " (ASan hard_rss_limit_mb)" if sanitized else " (RLIMIT_AS)"))
+        print("guards: CPU time %d s, wall clock %d s (%d s and %d s for the two largest), address space %d MB%s" %
+              (CPU_SECONDS, TIMEOUT_SECONDS, LARGE_CPU_SECONDS, LARGE_TIMEOUT_SECONDS, MEMORY_CEILING >> 20, " (ASan hard_rss_limit_mb)" if sanitized else " (RLIMIT_AS)"))
     return 1 if failures else 0
 
 
