@@ -6,6 +6,7 @@
 #include "pdf/ui/PdfCommands.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QJsonDocument>
 #include <QPixmap>
 
@@ -110,6 +111,9 @@ int main(int argc, char** argv) {
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Veltra Kivora"));
+    // Ties the window to its desktop entry and the installed icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.example.kivora"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.example.kivora")));
     auto prompts = std::make_unique<QtPrompts>();
     QtPrompts* qtPrompts = prompts.get();
     TForm1Options options;

@@ -193,6 +193,7 @@ TForm1::TForm1(std::unique_ptr<Prompts> prompts, TForm1Options options, QWidget*
     setupPdfPane();
     setupEditing();
     setupUpdates();
+    setupDrop();
 
     // Design size: client area 1049 x 666 under the menu bar, splitter at 519, centred.
     resize(1049, 666 + menuBar()->sizeHint().height());

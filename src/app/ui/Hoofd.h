@@ -341,6 +341,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // A file dropped on the window opens (HoofdDrop.cpp).
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void FormCreate();
@@ -360,6 +363,7 @@ private:
     void setupPdfPane();
     void setupEditing();
     void setupUpdates();
+    void setupDrop();
     void placeOverlays();
 
     std::unique_ptr<Prompts> prompts_;
