@@ -41,7 +41,7 @@ const char* const kTranslatedTexts[] = {
     "Make sure that you always have a backup or work on a copy of the original file.",
     "Nor the author, nor the application can be held responsible for data loss.",
     "The document has unsaved changes. Discard them?", "The page is too large to show at this zoom.",
-    "The PDF document has no pages.",
+    "The PDF document has no pages.", "The chosen file is not a PDF.",
     // the raw-text view's context menu and find bar
     "&Undo", "&Redo", "Cu&t", "&Copy", "&Paste", "Delete", "Select All", "&Find...", "Find:", "Not found",
 };

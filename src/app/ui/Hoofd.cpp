@@ -687,6 +687,11 @@ void TForm1::FormShow() {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+    // Unsaved edits are only thrown away on the user's Yes; No keeps the window open.
+    if (!mayDiscardChanges()) {
+        event->ignore();
+        return;
+    }
     FormClose();
     QMainWindow::closeEvent(event);
 }
@@ -706,6 +711,9 @@ void TForm1::DoUitgeverCheck() {
 void TForm1::MI_AboutClick() { FormAbout->exec(); }
 
 void TForm1::MI_QuitClick() {
+    // Asked before the document is emptied; once agreed, closing asks no more.
+    if (!mayDiscardChanges()) return;
+    documentChanged = false;
     LeegmakenenSluitenUBL();
     close();
 }
@@ -723,6 +731,9 @@ void TForm1::MI_OpenClick() {
 void TForm1::MI_CloseClick() { LeegmakenenSluitenUBL(); }
 
 void TForm1::openDocument(const std::string& path) {
+    // Unsaved edits are only thrown away on the user's Yes; the new text starts unchanged.
+    if (!mayDiscardChanges()) return;
+    documentChanged = false;
     CurrentFile = path;
     LeegmakenenSluitenUBL();
     if (OpenUBL(CurrentFile)) {

@@ -161,6 +161,37 @@ public:
     void showFirstPage();     // ToonPagina(0), then cbZoomChange, for a freshly opened PdfDocument
 
     // ---- editing and saving (HoofdEditing.cpp) ----
+    // Finishing a party box (Enter, or leaving it) rewrites its line of the document text.
+    void Edit1EditingDone();   // supplier name (and registration names)
+    void Edit2EditingDone();   // supplier street
+    void Edit3EditingDone();   // supplier postal zone
+    void Edit4EditingDone();   // supplier city
+    void Edit5EditingDone();   // supplier VAT number
+    void Edit6EditingDone();   // customer name (and registration names)
+    void Edit7EditingDone();   // customer street
+    void Edit8EditingDone();   // customer postal zone
+    void Edit9EditingDone();   // customer city
+    void Edit10EditingDone();  // customer VAT numbers (long and short form)
+    void SB_RemovePDFClick();   // delete the attachment block and empty the preview
+    void SB_ReplacePDFClick();  // embed a chosen PDF in place of the attachment block
+    void SB_ExpertModeClick();  // make the raw text editable, or read-only again
+    void CB_WordwrapChange();   // wrap the raw text or not
+    void MI_SaveClick();        // write the document text to CurrentFile
+    void MI_SaveAsClick();      // write the document text to a chosen file
+    bool expertMode = false;       // the raw-text view accepts typing
+    bool documentChanged = false;  // the document text changed since it was opened or saved
+    // Before the document is thrown away (open, quit, close): true when nothing
+    // is unsaved or the user agrees to discard it. Text typed into a party box
+    // and not yet finished is written into the document text first.
+    bool mayDiscardChanges();
+    // Writes the party boxes typed in but not yet finished into the document text.
+    void finishPendingPartyEdits();
+    void partyBoxDone(int editNumber);  // Edit1EditingDone … Edit10EditingDone
+    bool partyTyped[11] = {};           // EditN typed in since it was last finished
+    bool partyEditRunning = false;      // a party box's handler is running
+    // Watches the party boxes for leaving them; released with the window's members,
+    // before the boxes themselves, so no late focus change reaches a handler.
+    std::unique_ptr<QObject> partyBoxWatcher;
 
     // ---- update check (HoofdUpdate.cpp) ----
     void MI_UpdatesClick();  // Configuration > Search for updates

@@ -1,0 +1,507 @@
+#include "app/ui/Hoofd.h"
+#include "documents/ui/DocumentView.h"
+#include "editing/AttachmentBlock.h"
+#include "editing/PartyEdit.h"
+#include "pdf/Base64.h"
+#include "pdf/ui/PdfSurfaceWidget.h"
+
+#include "../../pdf/MakePdf.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFocusEvent>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <unistd.h>
+
+using namespace kivora;
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kFixtures = fs::path(KIVORA_FIXTURES) / "editing";
+const char* const kUnsaved = "The document has unsaved changes. Discard them?";
+
+// Scripted answers, plus a look at the window while a file dialog is open.
+class TestPrompts final : public Prompts {
+public:
+    void information(const std::string& text) override { script.information(text); }
+    bool confirm(const std::string& text) override { return script.confirm(text); }
+    void error(const std::string& text) override { script.error(text); }
+    std::optional<std::string> chooseOpenFile(const std::string& title, const std::string& filter) override {
+        if (whileChoosing) whileChoosing();
+        return script.chooseOpenFile(title, filter);
+    }
+    std::optional<std::string> chooseSaveFile(const std::string& title, const std::string& filter,
+                                              const std::string& suggested) override {
+        if (whileChoosing) whileChoosing();
+        return script.chooseSaveFile(title, filter, suggested);
+    }
+    ScriptedPrompts script;
+    std::function<void()> whileChoosing;
+};
+
+// An invoice with a bare attachment block (as a replacement writes it) and two parties.
+std::string invoice(const std::string& pdf, bool customerLegalId = true) {
+    std::string x =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<Invoice xmlns=\"urn:oasis:names:specification:ubl:schema:xsd:Invoice-2\" "
+        "xmlns:cac=\"urn:oasis:names:specification:ubl:schema:xsd:CommonAggregateComponents-2\" "
+        "xmlns:cbc=\"urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-2\">\n"
+        "  <cbc:UBLVersionID>2.1</cbc:UBLVersionID>\n"
+        "  <cbc:ID>INV-9</cbc:ID>\n";
+    for (const std::string& line : attachmentBlockLines("first.pdf", pdf)) x += line + "\n";
+    x +=
+        "  <cac:AccountingSupplierParty>\n"
+        "    <cac:Party>\n"
+        "      <cac:PartyName>\n"
+        "        <cbc:Name>Acme NV</cbc:Name>\n"
+        "      </cac:PartyName>\n"
+        "      <cac:PostalAddress>\n"
+        "          <cbc:StreetName>Kerkstraat 1</cbc:StreetName>\n"
+        "          <cbc:CityName>Gent</cbc:CityName>\n"
+        "          <cbc:PostalZone>9000</cbc:PostalZone>\n"
+        "      </cac:PostalAddress>\n"
+        "      <cac:PartyTaxScheme><cbc:CompanyID>BE0123456789</cbc:CompanyID></cac:PartyTaxScheme>\n"
+        "      <cac:PartyLegalEntity>\n"
+        "        <cbc:RegistrationName>Acme NV</cbc:RegistrationName>\n"
+        "      </cac:PartyLegalEntity>\n"
+        "    </cac:Party>\n"
+        "  </cac:AccountingSupplierParty>\n"
+        "  <cac:AccountingCustomerParty>\n"
+        "    <cac:Party>\n"
+        "      <cac:PartyName>\n"
+        "        <cbc:Name>Buyer BV</cbc:Name>\n"
+        "      </cac:PartyName>\n"
+        "      <cac:PostalAddress>\n"
+        "          <cbc:StreetName>Markt 2</cbc:StreetName>\n"
+        "          <cbc:CityName>Brugge</cbc:CityName>\n"
+        "          <cbc:PostalZone>8000</cbc:PostalZone>\n"
+        "      </cac:PostalAddress>\n"
+        "      <cac:PartyTaxScheme><cbc:CompanyID>BE0987654321</cbc:CompanyID></cac:PartyTaxScheme>\n";
+    if (customerLegalId)
+        x += "      <cac:PartyLegalEntity><cbc:CompanyID>0987654321</cbc:CompanyID></cac:PartyLegalEntity>\n";
+    x +=
+        "    </cac:Party>\n"
+        "  </cac:AccountingCustomerParty>\n"
+        "</Invoice>\n";
+    return x;
+}
+
+class EditingWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::path(::testing::TempDir()) / ("kivora-editing-" + std::to_string(::getpid()));
+        fs::create_directories(dir_);
+        auto p = std::make_unique<TestPrompts>();
+        prompts_ = p.get();
+        TForm1Options o;
+        o.persistSettings = false;
+        form_ = std::make_unique<TForm1>(std::move(p), o);
+        form_->show();
+        form_->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+    }
+    void TearDown() override {
+        form_->close();
+        form_.reset();
+        fs::remove_all(dir_);
+    }
+
+    std::string write(const std::string& name, const std::string& bytes) {
+        const fs::path p = dir_ / name;
+        std::ofstream(p, std::ios::binary) << bytes;
+        return p.string();
+    }
+    static std::string read(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    void open(const std::string& path) {
+        form_->guard([&] { form_->openDocument(path); });
+        QApplication::processEvents();
+    }
+    std::string openInvoice(const std::string& name = "inv.xml", bool customerLegalId = true) {
+        pdf_ = testpdf::makePdf(1);
+        const std::string path = write(name, invoice(pdf_, customerLegalId));
+        open(path);
+        return path;
+    }
+    const std::vector<std::string>& lines() const { return form_->documentText.lines(); }
+    bool hasLine(const std::string& line) const { return std::count(lines().begin(), lines().end(), line) > 0; }
+    long count(const std::vector<std::string>& texts, const std::string& text) const {
+        return std::count(texts.begin(), texts.end(), text);
+    }
+    ScriptedPrompts& script() { return prompts_->script; }
+    void leave(QLineEdit* box, Qt::FocusReason reason) {
+        QFocusEvent out(QEvent::FocusOut, reason);
+        QApplication::sendEvent(box, &out);
+    }
+
+    fs::path dir_;
+    std::unique_ptr<TForm1> form_;
+    TestPrompts* prompts_ = nullptr;
+    std::string pdf_;
+};
+
+} // namespace
+
+TEST_F(EditingWindowTest, PartyBoxesAreFinishedByLeavingThemOrByEnterChangedOrNot) {
+    openInvoice();
+    TForm1& f = *form_;
+    ASSERT_EQ(f.Edit1->text(), "Acme NV");
+    EXPECT_FALSE(f.documentChanged);
+
+    // Typed, then left for the next box: the name and the registration name.
+    f.Edit1->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(f.Edit1->hasFocus());
+    f.Edit1->selectAll();
+    QTest::keyClicks(f.Edit1, "Smith & Sons");
+    EXPECT_TRUE(hasLine("        <cbc:Name>Acme NV</cbc:Name>"));
+    f.Edit2->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(hasLine("        <cbc:Name>Smith &amp; Sons</cbc:Name>"));
+    EXPECT_TRUE(hasLine("        <cbc:RegistrationName>Smith &amp; Sons</cbc:RegistrationName>"));
+    EXPECT_TRUE(f.documentChanged);
+
+    // Left unchanged: its line still gets eight blanks.
+    ASSERT_TRUE(hasLine("          <cbc:StreetName>Kerkstraat 1</cbc:StreetName>"));
+    f.Edit4->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(hasLine("        <cbc:StreetName>Kerkstraat 1</cbc:StreetName>"));
+
+    // Enter, unchanged.
+    QTest::keyClick(f.Edit4, Qt::Key_Return);
+    EXPECT_TRUE(hasLine("        <cbc:CityName>Gent</cbc:CityName>"));
+
+    // Switching to another window or opening a menu is not leaving the box.
+    leave(f.Edit9, Qt::ActiveWindowFocusReason);
+    leave(f.Edit9, Qt::PopupFocusReason);
+    EXPECT_TRUE(hasLine("          <cbc:CityName>Brugge</cbc:CityName>"));
+    leave(f.Edit9, Qt::OtherFocusReason);
+    EXPECT_TRUE(hasLine("        <cbc:CityName>Brugge</cbc:CityName>"));
+    EXPECT_TRUE(script().messages.empty());
+    EXPECT_TRUE(script().errors.empty());
+}
+
+TEST_F(EditingWindowTest, VatBoxShowsTheNormalisedNumberEvenWhenTheMessageFollows) {
+    openInvoice("inv.xml", false);
+    TForm1& f = *form_;
+    f.Edit10->setText(QStringLiteral(" nl 123.456 b01"));
+    QTest::keyClick(f.Edit10, Qt::Key_Return);
+    EXPECT_EQ(f.Edit10->text(), "NL123456B01");
+    EXPECT_TRUE(hasLine("        <cbc:CompanyID schemeID=\"NL:VAT\">NL123456B01</cbc:CompanyID>"));
+    EXPECT_EQ(script().messages, std::vector<std::string>{kPartyEditMessage});
+
+    // The supplier's box: only its first company-ID line, no message.
+    f.Edit5->setText(QStringLiteral("be.0111 222 333"));
+    QTest::keyClick(f.Edit5, Qt::Key_Return);
+    EXPECT_EQ(f.Edit5->text(), "BE0111222333");
+    EXPECT_TRUE(hasLine("        <cbc:CompanyID schemeID=\"BE:VAT\">BE0111222333</cbc:CompanyID>"));
+    EXPECT_EQ(script().messages.size(), 1u);
+}
+
+TEST_F(EditingWindowTest, WhileADeclarationIsShownTheBoxesOnlyGiveTheMessage) {
+    const fs::path declaration = fs::path(KIVORA_FIXTURES) / "vat" / "one-declaration.xml";
+    const std::string path = write("declaration.xml", read(declaration.string()));
+    open(path);
+    TForm1& f = *form_;
+    const std::vector<std::string> before = lines();
+    ASSERT_FALSE(before.empty());
+    script().messages.clear();
+    for (QLineEdit* box : {f.Edit1, f.Edit5, f.Edit10}) QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_EQ(lines(), before);
+    EXPECT_EQ(script().messages, std::vector<std::string>(3, kPartyEditMessage));
+    EXPECT_FALSE(f.documentChanged);
+}
+
+TEST_F(EditingWindowTest, RemoveDeletesTheBlockAndEmptiesThePreviewOnce) {
+    openInvoice();
+    TForm1& f = *form_;
+    ASSERT_TRUE(f.PdfDocument);
+    const std::string temp = f.TempPdfFile;
+    ASSERT_TRUE(fs::exists(temp));
+    const std::size_t before = lines().size();
+
+    f.SB_RemovePDF->click();
+    EXPECT_EQ(lines().size(), before - 6);
+    for (const std::string& l : lines()) EXPECT_EQ(l.find("AdditionalDocumentReference"), std::string::npos) << l;
+    EXPECT_FALSE(f.PdfDocument);
+    EXPECT_FALSE(fs::exists(temp));
+    EXPECT_TRUE(f.SB_RemovePDF->isEnabled());
+    EXPECT_TRUE(f.documentChanged);
+
+    const std::vector<std::string> after = lines();
+    f.SB_RemovePDF->click();
+    EXPECT_EQ(lines(), after);
+    EXPECT_TRUE(script().messages.empty());
+    EXPECT_TRUE(script().errors.empty());
+}
+
+TEST_F(EditingWindowTest, ReplaceEmbedsTheChosenPdfShowsItAndSavesIt) {
+    openInvoice();
+    TForm1& f = *form_;
+    const std::string chosenPdf = testpdf::makePdf(2);
+    const std::string chosen = write("new & improved.pdf", chosenPdf);
+    script().openFiles.push_back(chosen);
+    bool disabledWhileChoosing = false;
+    prompts_->whileChoosing = [&] { disabledWhileChoosing = !f.SB_ReplacePDF->isEnabled(); };
+    const auto opening = std::find(lines().begin(), lines().end(), "<cac:AdditionalDocumentReference>") - lines().begin();
+    const std::size_t before = lines().size();
+
+    f.SB_ReplacePDF->click();
+    EXPECT_TRUE(disabledWhileChoosing);
+    EXPECT_TRUE(f.SB_ReplacePDF->isEnabled());
+    ASSERT_TRUE(script().errors.empty()) << script().errors.front();
+    ASSERT_EQ(lines().size(), before);
+    EXPECT_EQ(lines()[opening], "<cac:AdditionalDocumentReference>");
+    EXPECT_EQ(lines()[opening + 1], " <cbc:ID>new &amp; improved.pdf</cbc:ID>");
+    const std::string& binary = lines()[opening + 3];
+    const std::string head = " <cbc:EmbeddedDocumentBinaryObject mimeCode=\"application/pdf\">";
+    ASSERT_EQ(binary.substr(0, head.size()), head);
+    EXPECT_EQ(decodeBase64Lenient(binary.substr(head.size())), chosenPdf);
+    // The preview shows the chosen file itself.
+    ASSERT_TRUE(f.PdfDocument);
+    EXPECT_EQ(f.PdfDocument->fileName(), chosen);
+    EXPECT_EQ(f.lblPageCount->text(), "1/2");
+    EXPECT_TRUE(f.documentChanged);
+
+    // Saved and opened again, the document carries the new PDF.
+    script().saveFiles.push_back((dir_ / "replaced").string());
+    f.MI_SaveAs->trigger();
+    ASSERT_TRUE(fs::exists(dir_ / "replaced.xml"));
+    EXPECT_FALSE(f.documentChanged);
+    open((dir_ / "replaced.xml").string());
+    EXPECT_EQ(f.pdfSnapshot().toObject()["pageCount"].toInt(), 2);
+    EXPECT_EQ(read(f.TempPdfFile), chosenPdf);
+    EXPECT_TRUE(script().errors.empty());
+}
+
+TEST_F(EditingWindowTest, ReplaceWithAFileThatIsNoReadablePdfChangesNothing) {
+    openInvoice();
+    TForm1& f = *form_;
+    const std::vector<std::string> before = lines();
+    const TPDFDoc* shown = f.PdfDocument.get();
+    const std::string temp = f.TempPdfFile;
+    const std::optional<std::string> choices[] = {
+        (dir_ / "missing.pdf").string(),
+        write("notes.pdf", "just some notes\n"),
+        write("broken.pdf", "%PDF-1.4\nthis is not a PDF at all\n"),
+        std::nullopt,  // cancelled
+    };
+    std::size_t errors = 0;
+    for (const auto& choice : choices) {
+        script().openFiles.push_back(choice);
+        f.SB_ReplacePDF->click();
+        if (choice) {
+            EXPECT_EQ(script().errors.size(), ++errors) << *choice;
+        }
+        EXPECT_EQ(lines(), before);
+        EXPECT_EQ(f.PdfDocument.get(), shown);
+        EXPECT_TRUE(fs::exists(temp));
+        EXPECT_TRUE(f.SB_ReplacePDF->isEnabled());
+        EXPECT_TRUE(f.SB_RemovePDF->isEnabled());
+        EXPECT_FALSE(f.documentChanged);
+    }
+    EXPECT_EQ(script().errors.at(1), "The chosen file is not a PDF.");
+}
+
+TEST_F(EditingWindowTest, ExpertModeSwitchesCaptionColoursAndTyping) {
+    openInvoice();
+    TForm1& f = *form_;
+    EXPECT_EQ(f.SB_ExpertMode->text(), "Export MODE: OFF");
+    EXPECT_EQ(f.SB_ExpertMode->palette().color(QPalette::ButtonText), QColor(Qt::gray));
+    EXPECT_TRUE(f.Memo1->isReadOnly());
+
+    f.SB_ExpertMode->click();
+    EXPECT_EQ(f.SB_ExpertMode->text(), "Expert MODE: ON");
+    EXPECT_EQ(f.SB_ExpertMode->palette().color(QPalette::ButtonText), QColor(0, 128, 0));
+    EXPECT_FALSE(f.Memo1->isReadOnly());
+    EXPECT_EQ(f.Memo1->backgroundColour(), QColor(Qt::black));
+    EXPECT_EQ(f.Memo1->textColour(), QColor(192, 192, 192));
+    ASSERT_EQ(script().messages.size(), 1u);
+    EXPECT_EQ(script().messages[0],
+              "Expert Mode is on.\r\rWARNING: You can damage the internal structure of the UBL/PePPoL-file and make "
+              "cripple the document.\rMake sure that you always have a backup or work on a copy of the original "
+              "file.\r\rNor the author, nor the application can be held responsible for data loss.");
+
+    // Typing is a change; turning expert mode off keeps it.
+    f.Memo1->setCaret({0, 0});
+    f.Memo1->insertText("<!-- checked -->");
+    EXPECT_TRUE(f.documentChanged);
+    f.SB_ExpertMode->click();
+    EXPECT_EQ(f.SB_ExpertMode->text(), "Expert MODE: OFF");
+    EXPECT_EQ(f.SB_ExpertMode->palette().color(QPalette::ButtonText), QColor(192, 192, 192));
+    EXPECT_TRUE(f.Memo1->isReadOnly());
+    EXPECT_EQ(f.Memo1->backgroundColour(), QColor(128, 128, 128));
+    EXPECT_EQ(script().messages.size(), 1u);
+    EXPECT_EQ(lines()[0].substr(0, 16), "<!-- checked -->");
+
+    // The state outlives the document: the next one opens editable.
+    f.SB_ExpertMode->click();
+    openInvoice("second.xml");
+    EXPECT_FALSE(f.Memo1->isReadOnly());
+    EXPECT_TRUE(f.expertMode);
+}
+
+TEST_F(EditingWindowTest, WordWrapOnlyChangesTheWrapping) {
+    openInvoice();
+    TForm1& f = *form_;
+    f.Edit2->setText(QStringLiteral("Nieuwstraat 5"));
+    QTest::keyClick(f.Edit2, Qt::Key_Return);
+    f.SB_ExpertMode->click();
+    f.Memo1->setCaret({1, 0});
+    f.Memo1->insertText("<!-- typed -->");
+    const std::vector<std::string> edited = lines();
+    ASSERT_TRUE(f.Memo1->noWordWrap());
+
+    f.CB_Wordwrap->setChecked(false);
+    EXPECT_FALSE(f.Memo1->noWordWrap());
+    EXPECT_EQ(lines(), edited);
+    f.CB_Wordwrap->setChecked(true);
+    EXPECT_TRUE(f.Memo1->noWordWrap());
+    EXPECT_EQ(lines(), edited);
+    EXPECT_TRUE(f.documentChanged);
+    EXPECT_TRUE(script().errors.empty());
+}
+
+TEST_F(EditingWindowTest, SaveAsAppendsXmlAndLeavesTheOpenDocumentAsItIs) {
+    const std::string original = openInvoice();
+    TForm1& f = *form_;
+    const std::string originalBytes = read(original);
+    const QString title = f.windowTitle();
+    const std::string recent = f.RecentFiles[0];
+    f.Edit7->setText(QStringLiteral("Markt 7"));
+    QTest::keyClick(f.Edit7, Qt::Key_Return);
+
+    struct Case {
+        std::string chosen, written;
+    };
+    const Case cases[] = {{(dir_ / "copy").string(), (dir_ / "copy.xml").string()},
+                          {(dir_ / "other.XmL").string(), (dir_ / "other.XmL").string()},
+                          {(dir_ / "notes.txt").string(), (dir_ / "notes.txt.xml").string()}};
+    for (const Case& c : cases) {
+        script().saveFiles.push_back(c.chosen);
+        f.MI_SaveAs->trigger();
+        ASSERT_TRUE(fs::exists(c.written)) << c.written;
+        EXPECT_NE(read(c.written).find("        <cbc:StreetName>Markt 7</cbc:StreetName>\n"), std::string::npos);
+        EXPECT_EQ(f.SaveDialog1FileName, c.chosen);
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "notes.txt"));
+    EXPECT_EQ(f.CurrentFile, original);
+    EXPECT_EQ(f.windowTitle(), title);
+    EXPECT_EQ(f.RecentFiles[0], recent);
+    EXPECT_EQ(read(original), originalBytes);
+    EXPECT_FALSE(f.documentChanged);
+
+    // Cancelled: nothing written, nothing marked.
+    f.Edit8->setText(QStringLiteral("8400"));
+    QTest::keyClick(f.Edit8, Qt::Key_Return);
+    f.MI_SaveAs->trigger();
+    EXPECT_TRUE(f.documentChanged);
+
+    // Save writes to the file that was opened.
+    f.MI_Save->trigger();
+    EXPECT_NE(read(original).find("        <cbc:PostalZone>8400</cbc:PostalZone>\n"), std::string::npos);
+    EXPECT_FALSE(f.documentChanged);
+    EXPECT_TRUE(script().errors.empty());
+}
+
+TEST_F(EditingWindowTest, UnchangedDocumentsAreSavedByteForByte) {
+    for (const char* name : {"parties-crlf.xml", "parties-utf16le.xml"}) {
+        const std::string bytes = read((kFixtures / name).string());
+        const std::string path = write(name, bytes);
+        open(path);
+        ASSERT_TRUE(script().errors.empty()) << name;
+        ASSERT_EQ(form_->Edit1->text().toStdString(), "Brasserie Étoile") << name;
+        script().saveFiles.push_back((dir_ / (std::string("saved-") + name)).string());
+        form_->MI_SaveAs->trigger();
+        EXPECT_EQ(read((dir_ / (std::string("saved-") + name)).string()), bytes) << name;
+    }
+    // An edit keeps the file's encoding and line breaks.
+    form_->Edit4->setText(QStringLiteral("Namur"));
+    QTest::keyClick(form_->Edit4, Qt::Key_Return);
+    script().saveFiles.push_back((dir_ / "edited.xml").string());
+    form_->MI_SaveAs->trigger();
+    const std::string saved = read((dir_ / "edited.xml").string());
+    ASSERT_EQ(saved.substr(0, 2), "\xFF\xFE");
+    DocumentText text;
+    text.loadBytes(saved);
+    EXPECT_EQ(text.encoding(), TextEncoding::Utf16LE);
+    EXPECT_EQ(text.lineBreak(), LineBreak::Lf);
+    EXPECT_FALSE(text.endsWithBreak());
+    EXPECT_EQ(std::count(text.lines().begin(), text.lines().end(), "        <cbc:CityName>Namur</cbc:CityName>"), 1);
+}
+
+TEST_F(EditingWindowTest, FailedSaveShowsTheErrorAndKeepsTheChanges) {
+    const std::string original = openInvoice();
+    TForm1& f = *form_;
+    const std::string originalBytes = read(original);
+    f.Edit3->setText(QStringLiteral("1000"));
+    QTest::keyClick(f.Edit3, Qt::Key_Return);
+    const std::vector<std::string> edited = lines();
+    script().saveFiles.push_back((dir_ / "no such folder" / "out").string());
+    f.MI_SaveAs->trigger();
+    ASSERT_EQ(script().errors.size(), 1u);
+    EXPECT_NE(script().errors[0].find("no such folder"), std::string::npos);
+    EXPECT_TRUE(f.documentChanged);
+    EXPECT_EQ(lines(), edited);
+    EXPECT_EQ(read(original), originalBytes);
+}
+
+TEST_F(EditingWindowTest, UnsavedChangesAreOnlyDiscardedOnYes) {
+    const std::string first = openInvoice();
+    TForm1& f = *form_;
+    const std::string second = write("second.xml", invoice(testpdf::makePdf(1)));
+
+    // Unchanged: opening another document asks nothing.
+    open(second);
+    open(first);
+    EXPECT_EQ(count(script().messages, kUnsaved), 0);
+
+    f.Edit2->setText(QStringLiteral("Changed 1"));
+    QTest::keyClick(f.Edit2, Qt::Key_Return);
+    const std::vector<std::string> edited = lines();
+
+    // Another document: No keeps this one.
+    script().answers = {false};
+    open(second);
+    EXPECT_EQ(count(script().messages, kUnsaved), 1);
+    EXPECT_EQ(f.CurrentFile, first);
+    EXPECT_EQ(lines(), edited);
+
+    // Quit and closing the window: No keeps both.
+    script().answers = {false};
+    f.MI_Quit->trigger();
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_EQ(lines(), edited);
+    script().answers = {false};
+    EXPECT_FALSE(f.close());
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_EQ(count(script().messages, kUnsaved), 3);
+
+    // Text typed into a box and not finished yet counts too.
+    f.Edit2->setFocus(Qt::MouseFocusReason);
+    f.Edit2->selectAll();
+    QTest::keyClicks(f.Edit2, "Changed 2");
+    script().answers = {false};
+    f.MI_Quit->trigger();
+    EXPECT_TRUE(hasLine("        <cbc:StreetName>Changed 2</cbc:StreetName>"));
+    EXPECT_EQ(count(script().messages, kUnsaved), 4);
+
+    // Yes quits, asked once.
+    script().answers = {true};
+    f.MI_Quit->trigger();
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(count(script().messages, kUnsaved), 5);
+}
