@@ -1,0 +1,42 @@
+// The party and attachment line edits on arbitrary document text and box text.
+// Input: one byte choosing the box, the box text up to the first NUL, then the document.
+#include "documents/DocumentText.h"
+#include "editing/AttachmentBlock.h"
+#include "editing/PartyEdit.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+using namespace kivora;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 1) return 0;
+    const int selector = data[0];
+    std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);
+    const std::size_t nul = rest.find('\0');
+    const std::string_view box = rest.substr(0, nul);
+    const std::string_view document = nul == std::string_view::npos ? std::string_view() : rest.substr(nul + 1);
+
+    DocumentText text;
+    text.loadBytes(document);
+
+    // The boxes that write lines: 1 … 24 (those without a line are refused by partyBoxOf).
+    (void)editPartyBox(text, selector % 26, box);
+    if (selector & 0x40) (void)editSupplierVatNumber(text, box);
+    if (selector & 0x80) (void)editCustomerVatNumber(text, box);
+    (void)normaliseVatNumber(box);
+    (void)companyIdLongForm(box);
+    (void)companyIdShortForm(box);
+
+    // The attachment: taken out, then a new one with the box text as its bytes.
+    AttachmentBounds bounds = scanAttachmentBounds(text);
+    if (selector & 0x20) {
+        removeAttachmentBlock(text, bounds);
+        bounds = scanAttachmentBounds(text);
+    }
+    if (selector & 0x10) insertAttachmentBlock(text, bounds, attachmentBlockLines(box.substr(0, 40), box));
+    (void)text.toBytes();
+    return 0;
+}
