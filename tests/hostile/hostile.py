@@ -28,7 +28,10 @@ TIMEOUT_SECONDS = 600
 CPU_SECONDS = 120
 LARGE_TIMEOUT_SECONDS = 1800
 LARGE_CPU_SECONDS = 600
-MEMORY_CEILING = 6 << 30       # RLIMIT_AS; ASan builds use its own RSS limit instead
+MEMORY_CEILING = 6 << 30       # RLIMIT_AS in a normal build
+# ASan cannot start under RLIMIT_AS (its shadow memory is reserved up front): its own RSS limit
+# stands in, higher by what shadow, redzones and quarantine add.
+ASAN_MEMORY_CEILING = 10 << 30
 MARKER = "KIVORA-MARKER-7Q4Z-MUST-STAY-UNREAD"
 
 UBL_HEAD = ('<?xml version="1.0" encoding="UTF-8"?>\n'
@@ -235,7 +238,7 @@ def main():
     only = [args[i + 1] for i, a in enumerate(args) if a == "--only" and i + 1 < len(args)]
     env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
     if sanitized:
-        env["ASAN_OPTIONS"] = "detect_leaks=0:abort_on_error=1:hard_rss_limit_mb=%d" % (MEMORY_CEILING >> 20)
+        env["ASAN_OPTIONS"] = "detect_leaks=0:abort_on_error=1:hard_rss_limit_mb=%d" % (ASAN_MEMORY_CEILING >> 20)
         env["UBSAN_OPTIONS"] = "print_stacktrace=1:halt_on_error=1"
     failures = 0
     with tempfile.TemporaryDirectory(prefix="kivora-hostile-") as d:
@@ -261,7 +264,8 @@ def main():
                     failures += 1
                     print("  stderr: " + result[6][-2000:].replace("\n", "\n  "), flush=True)
         print("guards: CPU time %d s, wall clock %d s (%d s and %d s for the two largest), address space %d MB%s" %
-              (CPU_SECONDS, TIMEOUT_SECONDS, LARGE_CPU_SECONDS, LARGE_TIMEOUT_SECONDS, MEMORY_CEILING >> 20, " (ASan hard_rss_limit_mb)" if sanitized else " (RLIMIT_AS)"))
+              (CPU_SECONDS, TIMEOUT_SECONDS, LARGE_CPU_SECONDS, LARGE_TIMEOUT_SECONDS,
+               (ASAN_MEMORY_CEILING if sanitized else MEMORY_CEILING) >> 20, " (ASan hard_rss_limit_mb)" if sanitized else " (RLIMIT_AS)"))
     return 1 if failures else 0
 
 
