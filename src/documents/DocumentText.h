@@ -66,6 +66,10 @@ private:
 // reason when the file cannot be opened or read.
 std::string readFileBytes(const std::filesystem::path& path);
 
+// Decodes the UTF-8 character at text[i] and moves i past it; an invalid,
+// overlong or truncated sequence gives U+FFFD and moves i by one byte.
+char32_t decodeUtf8(std::string_view text, std::size_t& i);
+
 // Converts UTF-16 code units (little or big endian bytes) to UTF-8; unpaired
 // surrogates become U+FFFD.
 std::string utf16ToUtf8(std::string_view bytes, bool bigEndian);

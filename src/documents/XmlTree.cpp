@@ -40,38 +40,20 @@ int XMLCALL unknownEncoding(void*, const XML_Char* name, XML_Encoding* info) {
     return XML_STATUS_OK;
 }
 
-// Length in UTF-16 code units of a UTF-8 name, and its code units for ordering.
+// A UTF-8 name as UTF-16 code units, for ordering attributes by them.
 std::u16string toUtf16(std::string_view utf8) {
-    const std::string bytes = [&] {
-        std::string out;
-        // Reuse the document converter in reverse: decode UTF-8 by hand.
-        out.reserve(utf8.size() * 2);
-        for (std::size_t i = 0; i < utf8.size();) {
-            const auto b0 = static_cast<unsigned char>(utf8[i]);
-            char32_t cp;
-            int len = 1;
-            if (b0 < 0x80) cp = b0;
-            else if ((b0 & 0xE0) == 0xC0) { cp = b0 & 0x1F; len = 2; }
-            else if ((b0 & 0xF0) == 0xE0) { cp = b0 & 0x0F; len = 3; }
-            else { cp = b0 & 0x07; len = 4; }
-            for (int k = 1; k < len && i + k < utf8.size(); ++k)
-                cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-            i += len;
-            auto put = [&](char16_t u) { out.push_back(char(u & 0xFF)); out.push_back(char(u >> 8)); };
-            if (cp >= 0x10000) {
-                cp -= 0x10000;
-                put(static_cast<char16_t>(0xD800 + (cp >> 10)));
-                put(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-            } else {
-                put(static_cast<char16_t>(cp));
-            }
+    std::u16string units;
+    units.reserve(utf8.size());
+    for (std::size_t i = 0; i < utf8.size();) {
+        char32_t cp = decodeUtf8(utf8, i);
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            units.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+            units.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+        } else {
+            units.push_back(static_cast<char16_t>(cp));
         }
-        return out;
-    }();
-    std::u16string units(bytes.size() / 2, u'\0');
-    for (std::size_t k = 0; k < units.size(); ++k)
-        units[k] = static_cast<char16_t>(static_cast<unsigned char>(bytes[2 * k]) |
-                                         (static_cast<unsigned char>(bytes[2 * k + 1]) << 8));
+    }
     return units;
 }
 

@@ -83,7 +83,9 @@ TEST_P(ShippedLanguageFile, EveryTranslatedTextIsAnsweredByItsOwnLineOnly) {
         // No other line answers for the key, so neither file order nor the
         // cache can ever give another line's translation.
         for (std::size_t j = 1; j + 1 < f.lines.size(); ++j)
-            if (j != i) EXPECT_FALSE(lineAnswers(f.lines[j], key)) << f.lines[j] << " answers " << key;
+            if (j != i) {
+                EXPECT_FALSE(lineAnswers(f.lines[j], key)) << f.lines[j] << " answers " << key;
+            }
     }
     for (const char* text : kTranslatedTexts) EXPECT_EQ(keys.count(text), 1u) << f.code << " lacks " << text;
     EXPECT_EQ(keys.size(), std::size(kTranslatedTexts)) << "a line the program never asks for";
