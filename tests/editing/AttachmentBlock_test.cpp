@@ -85,7 +85,7 @@ TEST(AttachmentBlock, RemovalNeedsABareBlockAndTakesOnlyTheLast) {
 }
 
 TEST(AttachmentBlock, NewBlockHasSixLinesWithExactBlanksAndOneBase64Line) {
-    const std::string pdf = std::string("%PDF-1.4\n\0\xff\x80 binary", 21);
+    const std::string pdf = std::string("%PDF-1.4\n\0\xff\x80 binary", 19);
     const Lines lines = attachmentBlockLines("a&b<c>.pdf", pdf);
     ASSERT_EQ(lines.size(), 6u);
     EXPECT_EQ(lines[0], "<cac:AdditionalDocumentReference>");
