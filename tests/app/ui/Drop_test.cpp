@@ -1,6 +1,7 @@
 // Files dropped on the real window (offscreen) open through the open sequence.
 
 #include "app/ui/Hoofd.h"
+#include "../../WindowTest.h"
 #include "documents/ui/XmlTreeModel.h"
 
 #include <QApplication>
@@ -21,28 +22,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class DropTest : public ::testing::Test {
+class DropTest : public kivora::testing::WindowTest {
 protected:
+    DropTest() : WindowTest("drop") {}
     void SetUp() override {
-        dir_ = fs::path(::testing::TempDir()) / ("kivora-drop-" + std::to_string(::getpid()));
+        WindowTest::SetUp();
         fs::create_directories(dir_ / "folder");
-        auto p = std::make_unique<ScriptedPrompts>();
-        prompts_ = p.get();
-        TForm1Options o;
-        o.persistSettings = false;
-        form_ = std::make_unique<TForm1>(std::move(p), o);
-        form_->show();
-        QApplication::processEvents();
-    }
-    void TearDown() override {
-        form_.reset();
-        fs::remove_all(dir_);
+        makeForm();
     }
 
-    std::string write(const std::string& name, const std::string& root) {
-        const fs::path p = dir_ / name;
-        std::ofstream(p, std::ios::binary) << "<?xml version=\"1.0\"?>\n<" << root << "/>\n";
-        return p.string();
+    // An XML document with just the given root element.
+    std::string writeDocument(const std::string& name, const std::string& root) const {
+        return write(name, "<?xml version=\"1.0\"?>\n<" + root + "/>\n");
     }
 
     std::string rootCaption() const {
@@ -74,16 +65,12 @@ protected:
         QApplication::sendEvent(target, &drop);
         return drop.isAccepted() && drop.dropAction() == Qt::CopyAction;
     }
-
-    fs::path dir_;
-    std::unique_ptr<TForm1> form_;
-    ScriptedPrompts* prompts_ = nullptr;
 };
 
 } // namespace
 
 TEST_F(DropTest, DroppedFileOpensThroughTheOpenSequenceUnderTheBusyCursor) {
-    const std::string file = write("dropped.xml", "Dropped");
+    const std::string file = writeDocument("dropped.xml", "Dropped");
     const auto data = files({file});
     ASSERT_TRUE(dragAndDrop(form_.get(), data.get()));
     // The file opens once the drop is over, with the busy cursor shown while
@@ -104,8 +91,8 @@ TEST_F(DropTest, DroppedFileOpensThroughTheOpenSequenceUnderTheBusyCursor) {
 }
 
 TEST_F(DropTest, OfSeveralItemsTheFirstFileOpens) {
-    const std::string first = write("first.xml", "First");
-    const std::string second = write("second.xml", "Second");
+    const std::string first = writeDocument("first.xml", "First");
+    const std::string second = writeDocument("second.xml", "Second");
     // A folder before the files is passed over.
     const auto data = files({(dir_ / "folder").string(), first, second});
     ASSERT_TRUE(dragAndDrop(form_.get(), data.get()));
@@ -115,7 +102,7 @@ TEST_F(DropTest, OfSeveralItemsTheFirstFileOpens) {
 }
 
 TEST_F(DropTest, DragsWithoutALocalFileAreRefused) {
-    const std::string file = write("kept.xml", "Kept");
+    const std::string file = writeDocument("kept.xml", "Kept");
     form_->openDocument(file);
     struct Case {
         const char* name;
@@ -143,7 +130,7 @@ TEST_F(DropTest, FileDroppedOnAnEditableBoxOpensButTextStillGoesIntoTheBox) {
     ASSERT_FALSE(box->isReadOnly());
     ASSERT_TRUE(box->acceptDrops());
 
-    const std::string file = write("onbox.xml", "OnTheBox");
+    const std::string file = writeDocument("onbox.xml", "OnTheBox");
     const auto data = files({file});
     ASSERT_TRUE(dragAndDrop(box, data.get()));
     QApplication::processEvents();

@@ -1,4 +1,5 @@
 #include "app/ui/Hoofd.h"
+#include "../../WindowTest.h"
 #include "documents/ui/MemoView.h"
 #include "app/ui/StringGrid.h"
 #include "app/ui/over.h"
@@ -23,43 +24,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public kivora::testing::WindowTest {
 protected:
-    void SetUp() override {
-        dir_ = fs::path(::testing::TempDir()) / ("kivora-window-" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
-    }
-    void TearDown() override {
-        form_.reset();
-        fs::remove_all(dir_);
-    }
-
-    TForm1& makeForm(std::optional<std::string> startup = std::nullopt) {
-        auto p = std::make_unique<ScriptedPrompts>();
-        prompts_ = p.get();
-        TForm1Options o;
-        o.persistSettings = false;
-        o.startupArgument = std::move(startup);
-        form_ = std::make_unique<TForm1>(std::move(p), o);
-        form_->show();
-        QApplication::processEvents();
-        return *form_;
-    }
-
-    std::string write(const std::string& name, const std::string& bytes) {
-        const fs::path p = dir_ / name;
-        std::ofstream(p, std::ios::binary) << bytes;
-        return p.string();
-    }
+    MainWindowTest() : WindowTest("window") {}
 
     std::string rootCaption() const {
         const XmlTree* t = form_->TreeView1->xmlModel()->tree();
         return t && !t->empty() ? t->node(0).caption : std::string();
     }
 
-    fs::path dir_;
-    std::unique_ptr<TForm1> form_;
-    ScriptedPrompts* prompts_ = nullptr;
 };
 
 const std::string kInvoice = "<?xml version=\"1.0\"?>\n<Invoice b=\"2\" a=\"1\">\n <cbc:ID>7</cbc:ID>\n</Invoice>\n";

@@ -1,4 +1,5 @@
 #include "app/ui/Hoofd.h"
+#include "../../WindowTest.h"
 #include "documents/ui/MemoView.h"
 #include "app/ui/StringGrid.h"
 
@@ -37,29 +38,15 @@ const std::string kBody =
     "<cac:InvoiceLine><cbc:ID>1</cbc:ID><cbc:InvoicedQuantity>2</cbc:InvoicedQuantity></cac:InvoiceLine>\n"
     "<cac:InvoiceLine><cbc:ID>2</cbc:ID><cbc:InvoicedQuantity>3</cbc:InvoicedQuantity></cac:InvoiceLine>\n";
 
-class DocumentsWindowTest : public ::testing::Test {
+class DocumentsWindowTest : public kivora::testing::WindowTest {
 protected:
+    DocumentsWindowTest() : WindowTest("documents") {}
     void SetUp() override {
-        dir_ = fs::path(::testing::TempDir()) / ("kivora-documents-" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
-        auto p = std::make_unique<ScriptedPrompts>();
-        prompts_ = p.get();
-        TForm1Options o;
-        o.persistSettings = false;
-        form_ = std::make_unique<TForm1>(std::move(p), o);
-        form_->show();
-        QApplication::processEvents();
-    }
-    void TearDown() override {
-        form_.reset();
-        fs::remove_all(dir_);
+        WindowTest::SetUp();
+        makeForm();
     }
 
-    void open(const std::string& name, const std::string& bytes) {
-        const fs::path p = dir_ / name;
-        std::ofstream(p, std::ios::binary) << bytes;
-        form_->openDocument(p.string());
-    }
+    void open(const std::string& name, const std::string& bytes) { form_->openDocument(write(name, bytes)); }
 
     template <class T>
     T* byName(const char* name) const {
@@ -80,10 +67,6 @@ protected:
                           std::string("Na Valid XML UBL/PePPoL for this viewer"));
     }
     QColor panel(const char* name) const { return byName<QWidget>(name)->palette().color(QPalette::Window); }
-
-    fs::path dir_;
-    std::unique_ptr<TForm1> form_;
-    ScriptedPrompts* prompts_ = nullptr;
 };
 
 } // namespace

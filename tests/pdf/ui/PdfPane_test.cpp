@@ -1,4 +1,5 @@
 #include "app/ui/Hoofd.h"
+#include "../../WindowTest.h"
 #include "pdf/ui/PdfCommands.h"
 #include "pdf/ui/PdfSurfaceWidget.h"
 
@@ -27,31 +28,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class PdfPaneTest : public ::testing::Test {
+class PdfPaneTest : public kivora::testing::WindowTest {
 protected:
+    PdfPaneTest() : WindowTest("pane") {}
     void SetUp() override {
-        dir_ = fs::path(::testing::TempDir()) / ("kivora-pane-" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
-        auto p = std::make_unique<ScriptedPrompts>();
-        prompts_ = p.get();
-        TForm1Options o;
-        o.persistSettings = false;
-        form_ = std::make_unique<TForm1>(std::move(p), o);
-        form_->openWithDesktop = [this](const std::string& path) { handedToDesktop_.push_back(path); };
-        form_->show();
-        QApplication::processEvents();
-    }
-    void TearDown() override {
-        form_->close();
-        form_.reset();
-        fs::remove_all(dir_);
+        WindowTest::SetUp();
+        makeForm(std::nullopt, [this](TForm1& f) {
+            f.openWithDesktop = [this](const std::string& path) { handedToDesktop_.push_back(path); };
+        });
     }
 
-    std::string write(const std::string& name, const std::string& bytes) {
-        const fs::path p = dir_ / name;
-        std::ofstream(p, std::ios::binary) << bytes;
-        return p.string();
-    }
     static std::string read(const std::string& path) {
         std::ifstream in(path, std::ios::binary);
         std::ostringstream s;
@@ -86,9 +72,6 @@ protected:
     int pictures() const { return form_->vsPDF->pictureCount(); }
     std::string pageLabel() const { return form_->lblPageCount->text().toStdString(); }
 
-    fs::path dir_;
-    std::unique_ptr<TForm1> form_;
-    ScriptedPrompts* prompts_ = nullptr;
     std::vector<std::string> handedToDesktop_;
 };
 
