@@ -2,6 +2,7 @@
 
 #include "app/Files.h"
 #include "update/Download.h"
+#include "update/Release.h"
 
 #include <cerrno>
 #include <csignal>
@@ -18,13 +19,6 @@ extern char** environ;
 namespace kivora {
 
 namespace {
-
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 int openNoFollow(const std::string& path) { return ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC); }
 
@@ -52,17 +46,7 @@ std::optional<std::string> readOwnFile(const FileDescriptor& fd, std::size_t lim
 
 } // namespace
 
-std::optional<std::string> parsePublicKeyHex(std::string_view hex) {
-    if (hex.size() != 64) return std::nullopt;
-    std::string raw(32, '\0');
-    for (std::size_t i = 0; i < 32; ++i) {
-        const int high = hexDigit(hex[2 * i]);
-        const int low = hexDigit(hex[2 * i + 1]);
-        if (high < 0 || low < 0) return std::nullopt;
-        raw[i] = static_cast<char>(high * 16 + low);
-    }
-    return raw;
-}
+std::optional<std::string> parsePublicKeyHex(std::string_view hex) { return decodeHex(hex, 32); }
 
 bool verifyEd25519(std::string_view message, std::string_view signature, std::string_view rawPublicKey) {
     if (rawPublicKey.size() != 32 || signature.size() != 64) return false;

@@ -193,6 +193,27 @@ private:
     std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key_;
 };
 
+// The SHA-256 digest of bytes as 64 lower-case hex digits.
+inline std::string sha256Hex(const std::string& bytes) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr) != 1)
+        throw std::runtime_error("SHA-256 failed");
+    static const char* digits = "0123456789abcdef";
+    std::string hex;
+    for (unsigned int i = 0; i < length; ++i) {
+        hex += digits[digest[i] >> 4];
+        hex += digits[digest[i] & 15];
+    }
+    return hex;
+}
+
+// setup-Kivora.manifest as a publisher writes it for installer at version.
+inline std::string releaseManifest(const std::string& version, const std::string& installer) {
+    return "version=" + version + "\nsize=" + std::to_string(installer.size()) + "\nsha256=" + sha256Hex(installer) +
+           "\n";
+}
+
 class LoopbackHttps {
 public:
     // Makes the certificates in folder and starts the server; throws when either fails.

@@ -1,11 +1,13 @@
 #include "update/Download.h"
 #include "update/Installer.h"
+#include "update/Release.h"
 #include "update/UpdateCheck.h"
 
 #include "LoopbackHttps.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <sys/stat.h>
@@ -89,6 +91,105 @@ TEST(UpdateSource, BuildSettingsAddressTheReleaseFolderOverHttps) {
     EXPECT_EQ(s.installerUrl(), s.baseUrl + "1/setup-Kivora.exe");
     EXPECT_EQ(s.signatureUrl(), s.baseUrl + "1/setup-Kivora.exe.sig");
     EXPECT_TRUE(s.publicKeyHex.empty() || parsePublicKeyHex(s.publicKeyHex).has_value());
+}
+
+// ---- versions and the manifest ----
+
+TEST(UpdateRelease, VersionsCompareNumberByNumberAndMalformedOnesCompareNot) {
+    struct Case {
+        const char *a, *b;
+        std::optional<int> order;
+    };
+    const Case cases[] = {
+        {"0.63-4", "0.63-4", 0},
+        {"0.63-4", "0.63-10", -1},
+        {"0.63-10", "0.64-1", -1},
+        {"0.64-1", "0.63-4", 1},
+        {"0.50-1", "0.63-4", -1},
+        {"1.0-0", "0.99-99", 1},
+        {"0.9-1", "0.10-1", -1},
+        {"999999999.999999999-999999999", "999999999.999999999-999999998", 1},
+        {"0.64-1", "0.64", std::nullopt},
+        {"0.063-4", "0.63-4", std::nullopt},
+        {"0.63-04", "0.63-4", std::nullopt},
+        {"0.63.4", "0.63-4", std::nullopt},
+        {"0.63-4-1", "0.63-4", std::nullopt},
+        {"0.63-4 ", "0.63-4", std::nullopt},
+        {"+0.63-4", "0.63-4", std::nullopt},
+        {"0.-4", "0.63-4", std::nullopt},
+        {"1000000000.0-0", "0.63-4", std::nullopt},
+        {"", "", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(compareVersions(c.a, c.b), c.order) << c.a << " vs " << c.b;
+        const std::optional<int> reversed = c.order ? std::optional<int>(-*c.order) : std::nullopt;
+        EXPECT_EQ(compareVersions(c.b, c.a), reversed) << c.b << " vs " << c.a;
+    }
+}
+
+TEST(UpdateRelease, ManifestParsesOnlyItsThreeKeysOnceEach) {
+    const std::string hex = sha256Hex("installer");
+    const std::string digest = *decodeHex(hex, 32);
+    const std::string upper = [&] {
+        std::string u = hex;
+        std::transform(u.begin(), u.end(), u.begin(), [](unsigned char c) { return std::toupper(c); });
+        return u;
+    }();
+    const std::string version = "version=0.64-1", size = "size=9", sha = "sha256=" + hex;
+    const std::string limit = std::to_string(kMaxInstallerBytes);
+    struct Case {
+        std::string bytes;
+        bool valid;
+        std::size_t size = 9;
+    };
+    const Case cases[] = {
+        {version + "\n" + size + "\n" + sha + "\n", true},
+        {version + "\n" + size + "\n" + sha, true},
+        {version + "\r\n" + size + "\r\n" + sha + "\r\n", true},
+        {sha + "\n" + version + "\n" + size + "\n", true},
+        {version + "\nsize=" + limit + "\n" + sha + "\n", true, kMaxInstallerBytes},
+        {version + "\n" + size + "\nsha256=" + upper + "\n", true},
+        // not three lines of the three keys
+        {"", false},
+        {version + "\n" + size + "\n", false},
+        {version + "\n" + size + "\n" + sha + "\n\n", false},
+        {version + "\n\n" + size + "\n" + sha + "\n", false},
+        {version + "\n" + version + "\n" + sha + "\n", false},
+        {version + "\n" + size + "\n" + sha + "\n" + size + "\n", false},
+        {version + "\n" + size + "\n" + sha + "\nsigner=me\n", false},
+        {version + "\n" + size + "\nsha512=" + hex + "\n", false},
+        {version + "\n" + size + "\n" + sha + "\r", false},
+        {version + "\r" + size + "\n" + sha + "\n", false},
+        {version + "\n" + size + "\n" + sha + "\n\r\n", false},
+        {"\xef\xbb\xbf" + version + "\n" + size + "\n" + sha + "\n", false},
+        {"Version=0.64-1\n" + size + "\n" + sha + "\n", false},
+        {"version = 0.64-1\n" + size + "\n" + sha + "\n", false},
+        {version + " \n" + size + "\n" + sha + "\n", false},
+        {version + "\n" + size + "\n" + sha + " \n", false},
+        // values out of form
+        {"version=0.64\n" + size + "\n" + sha + "\n", false},
+        {"version=\n" + size + "\n" + sha + "\n", false},
+        {version + "\nsize=0\n" + sha + "\n", false},
+        {version + "\nsize=09\n" + sha + "\n", false},
+        {version + "\nsize=+9\n" + sha + "\n", false},
+        {version + "\nsize=-9\n" + sha + "\n", false},
+        {version + "\nsize=0x9\n" + sha + "\n", false},
+        {version + "\nsize=\n" + sha + "\n", false},
+        {version + "\nsize=" + std::to_string(kMaxInstallerBytes + 1) + "\n" + sha + "\n", false},
+        {version + "\nsize=99999999999999999999999\n" + sha + "\n", false},
+        {version + "\n" + size + "\nsha256=" + hex.substr(1) + "\n", false},
+        {version + "\n" + size + "\nsha256=" + hex + "0\n", false},
+        {version + "\n" + size + "\nsha256=" + hex.substr(1) + "g\n", false},
+        {version + "\n" + size + "\nsha256=" + hex + "=\n", false},
+    };
+    for (const Case& c : cases) {
+        const auto m = parseManifest(c.bytes);
+        ASSERT_EQ(m.has_value(), c.valid) << c.bytes;
+        if (!m) continue;
+        EXPECT_EQ(m->version, "0.64-1");
+        EXPECT_EQ(m->size, c.size);
+        EXPECT_EQ(m->sha256, digest);
+    }
 }
 
 // ---- the signature ----
