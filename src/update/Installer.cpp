@@ -2,8 +2,8 @@
 
 #include "app/Files.h"
 #include "update/Download.h"
-#include "update/Release.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -65,16 +65,45 @@ bool verifyEd25519(std::string_view message, std::string_view signature, std::st
     return valid;
 }
 
+std::optional<std::string> sha256(std::string_view bytes) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    const bool ok = EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr) == 1;
+    ERR_clear_error();
+    if (!ok || length != 32) return std::nullopt;
+    return std::string(reinterpret_cast<const char*>(digest), length);
+}
+
+std::optional<ReleaseManifest> verifyManifest(const std::string& manifestPath, const std::string& signaturePath,
+                                              std::string_view publicKeyHex, std::string_view offeredVersion,
+                                              std::string_view runningVersion) {
+    const auto key = parsePublicKeyHex(publicKeyHex);
+    if (!key) return std::nullopt;
+    const FileDescriptor signatureFd(openNoFollow(signaturePath));
+    const auto signature = readOwnFile(signatureFd, kMaxSignatureBytes);
+    const FileDescriptor manifestFd(openNoFollow(manifestPath));
+    const auto bytes = readOwnFile(manifestFd, kMaxManifestBytes);
+    // Nothing of the manifest is looked at before its signature holds.
+    if (!signature || !bytes || !verifyEd25519(*bytes, *signature, *key)) return std::nullopt;
+    auto manifest = parseManifest(*bytes);
+    if (!manifest || manifest->version != offeredVersion) return std::nullopt;
+    const auto order = compareVersions(manifest->version, runningVersion);
+    if (!order || *order <= 0) return std::nullopt;  // the same or an older release: never installed
+    return manifest;
+}
+
 bool verifyInstaller(const std::string& installerPath, const std::string& signaturePath,
-                     std::string_view publicKeyHex) {
+                     std::string_view publicKeyHex, const ReleaseManifest& expected) {
     const auto key = parsePublicKeyHex(publicKeyHex);
     if (!key) return false;  // a build without a trusted key runs no installer
     const FileDescriptor signatureFd(openNoFollow(signaturePath));
     const auto signature = readOwnFile(signatureFd, kMaxSignatureBytes);
     if (!signature) return false;
     const FileDescriptor installerFd(openNoFollow(installerPath));
-    const auto installer = readOwnFile(installerFd, kMaxInstallerBytes);
-    if (!installer || !verifyEd25519(*installer, *signature, *key)) return false;
+    const auto installer = readOwnFile(installerFd, std::min(expected.size, kMaxInstallerBytes));
+    if (!installer || installer->size() != expected.size || sha256(*installer) != expected.sha256 ||
+        !verifyEd25519(*installer, *signature, *key))
+        return false;
     return ::fchmod(installerFd.get(), 0700) == 0;
 }
 

@@ -61,6 +61,8 @@ VersionInfo readVersionFile(const std::string& path) {
 
 bool isOwnVersion(std::string_view version) { return version == KIVORA_VERSION_TEXT; }
 
+std::string_view ownVersion() { return KIVORA_VERSION_TEXT; }
+
 std::string currentVersionMessage() {
     return std::string("U gebruikt momenteel de laatste versie: ") + KIVORA_VERSION_TEXT;
 }

@@ -13,6 +13,8 @@ namespace kivora {
 inline constexpr const char* kVersionFileName = "versie.veltra";
 inline constexpr const char* kInstallerFileName = "setup-Kivora.exe";
 inline constexpr const char* kSignatureFileName = "setup-Kivora.exe.sig";
+inline constexpr const char* kManifestFileName = "setup-Kivora.manifest";
+inline constexpr const char* kManifestSignatureFileName = "setup-Kivora.manifest.sig";
 // Removed before the installer download; on a file system that ignores case it is the installer.
 inline constexpr const char* kOldInstallerFileName = "setup-kivora.exe";
 
@@ -37,6 +39,8 @@ struct UpdateSource {
     std::string versionUrl() const { return baseUrl + "1/versie.veltra"; }
     std::string installerUrl() const { return baseUrl + "1/setup-Kivora.exe"; }
     std::string signatureUrl() const { return baseUrl + "1/setup-Kivora.exe.sig"; }
+    std::string manifestUrl() const { return baseUrl + "1/setup-Kivora.manifest"; }
+    std::string manifestSignatureUrl() const { return baseUrl + "1/setup-Kivora.manifest.sig"; }
 };
 
 // The first two lines of the version file: the newest version and its description.
@@ -55,6 +59,9 @@ VersionInfo readVersionFile(const std::string& path);
 
 // True when version is this program's own version text, byte for byte.
 bool isOwnVersion(std::string_view version);
+
+// This program's own version text (KIVORA_VERSION_TEXT, "major.minor-release").
+std::string_view ownVersion();
 
 // "U gebruikt momenteel de laatste versie: " and the program's version.
 std::string currentVersionMessage();

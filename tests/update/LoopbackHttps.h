@@ -9,6 +9,8 @@
 //   NAME.redirect   answered 301 with Location: the file's text
 //   NAME.stall      answered 200 after sleeping the file's seconds (at most 10)
 //   anything else   answered 404
+// Every request's path is appended to a log beside the folder (requests()), so a test can
+// tell what reached the server.
 // The server listens on loopback only, handles at most 500 requests, and ends by itself
 // after its lifetime or as soon as its standard input closes (when the test stops it or
 // ends). Ed25519 release keys are made in memory with libcrypto.
@@ -46,7 +48,8 @@ namespace fs = std::filesystem;
 inline const char* const kServerScript = R"PY(
 import http.server, os, ssl, sys, threading, time
 
-cert, key, root, lifetime = sys.argv[1], sys.argv[2], os.path.realpath(sys.argv[3]), float(sys.argv[4])
+cert, key, root, lifetime, log = sys.argv[1], sys.argv[2], os.path.realpath(sys.argv[3]), float(sys.argv[4]), sys.argv[5]
+log_lock = threading.Lock()
 MAX_REQUESTS = 500
 context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
 context.load_cert_chain(cert, key)
@@ -67,6 +70,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.end_headers()
         self.wfile.write(body)
     def do_GET(self):
+        with log_lock, open(log, "a") as f:
+            f.write(self.path + "\n")
         target = os.path.realpath(os.path.join(root, self.path.split("?", 1)[0].lstrip("/")))
         if not target.startswith(root + os.sep):
             return self.reply(404, b"outside")
@@ -235,16 +240,27 @@ public:
 
     // Serves bytes at the URL path (e.g. "/download/Kivora/1/versie.veltra").
     void put(const std::string& urlPath, const std::string& bytes) { writeBytes(file(urlPath), bytes); }
+    // No longer served: the path answers 404.
+    void remove(const std::string& urlPath) { fs::remove(file(urlPath)); }
     void redirect(const std::string& urlPath, const std::string& location) {
         writeBytes(file(urlPath).string() + ".redirect", location);
     }
     void stall(const std::string& urlPath, int seconds) {
         writeBytes(file(urlPath).string() + ".stall", std::to_string(seconds));
     }
-    // Nothing served any more: every path answers 404.
+    // Nothing served any more: every path answers 404; the request log starts afresh.
     void clear() {
         fs::remove_all(folder_ / "www");
         fs::create_directories(folder_ / "www");
+        fs::remove(requestLog());
+    }
+    // The paths requested since the server started or was last cleared, in order.
+    std::vector<std::string> requests() const {
+        std::vector<std::string> paths;
+        const std::string text = readBytes(requestLog());
+        for (std::size_t pos = 0, end; (end = text.find('\n', pos)) != std::string::npos; pos = end + 1)
+            paths.push_back(text.substr(pos, end - pos));
+        return paths;
     }
 
     void stop() {
@@ -263,6 +279,7 @@ public:
     }
 
 private:
+    fs::path requestLog() const { return folder_ / "requests.log"; }
     fs::path file(const std::string& urlPath) {
         const fs::path p = folder_ / "www" / urlPath.substr(urlPath.find_first_not_of('/'));
         fs::create_directories(p.parent_path());
@@ -299,7 +316,7 @@ private:
         const std::string python = ::access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
         std::vector<std::string> args = {python, "-I", script.string(), (folder_ / "server.pem").string(),
                                          (folder_ / "server.key").string(), (folder_ / "www").string(),
-                                         std::to_string(lifetimeSeconds)};
+                                         std::to_string(lifetimeSeconds), requestLog().string()};
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);

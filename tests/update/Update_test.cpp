@@ -2,6 +2,7 @@
 #include "update/Installer.h"
 #include "update/Release.h"
 #include "update/UpdateCheck.h"
+#include "update/UpdateProcedure.h"
 
 #include "LoopbackHttps.h"
 
@@ -90,6 +91,8 @@ TEST(UpdateSource, BuildSettingsAddressTheReleaseFolderOverHttps) {
     EXPECT_EQ(s.versionUrl(), s.baseUrl + "1/versie.veltra");
     EXPECT_EQ(s.installerUrl(), s.baseUrl + "1/setup-Kivora.exe");
     EXPECT_EQ(s.signatureUrl(), s.baseUrl + "1/setup-Kivora.exe.sig");
+    EXPECT_EQ(s.manifestUrl(), s.baseUrl + "1/setup-Kivora.manifest");
+    EXPECT_EQ(s.manifestSignatureUrl(), s.baseUrl + "1/setup-Kivora.manifest.sig");
     EXPECT_TRUE(s.publicKeyHex.empty() || parsePublicKeyHex(s.publicKeyHex).has_value());
 }
 
@@ -230,35 +233,87 @@ TEST(UpdateSignature, InstallerCheckReadsOwnRegularFilesAndMakesThemUserExecutab
     const std::string installer = (dir / "setup-Kivora.exe").string();
     const std::string sig = (dir / "setup-Kivora.exe.sig").string();
     const std::string body("installer bytes\r\n\x00\xff", 19);
-    auto lay = [&](const std::string& signature) {
+    const ReleaseManifest manifest = *parseManifest(releaseManifest("0.64-1", body));
+    auto lay = [&](const std::string& bytes, const std::string& signature) {
         fs::remove(installer);
         fs::remove(sig);
-        writeBytes(installer, body);
+        writeBytes(installer, bytes);
         fs::permissions(installer, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
         writeBytes(sig, signature);
     };
 
-    lay(key.sign(body));
-    EXPECT_FALSE(verifyInstaller(installer, sig, ""));  // a build without a key refuses everything
-    EXPECT_FALSE(verifyInstaller(installer, sig, ReleaseKey().publicKeyHex()));
+    lay(body, key.sign(body));
+    EXPECT_FALSE(verifyInstaller(installer, sig, "", manifest));  // a build without a key refuses everything
+    EXPECT_FALSE(verifyInstaller(installer, sig, ReleaseKey().publicKeyHex(), manifest));
     EXPECT_EQ(modeOf(installer), 0600u);
-    EXPECT_TRUE(verifyInstaller(installer, sig, key.publicKeyHex()));
+    EXPECT_TRUE(verifyInstaller(installer, sig, key.publicKeyHex(), manifest));
     EXPECT_EQ(modeOf(installer), 0700u);
 
-    lay(key.sign(body + "x"));
-    EXPECT_FALSE(verifyInstaller(installer, sig, key.publicKeyHex()));
+    lay(body, key.sign(body + "x"));
+    EXPECT_FALSE(verifyInstaller(installer, sig, key.publicKeyHex(), manifest));
     EXPECT_EQ(modeOf(installer), 0600u);
 
-    lay(key.sign(body));
-    EXPECT_FALSE(verifyInstaller(installer, (dir / "missing.sig").string(), key.publicKeyHex()));
+    // Validly signed bytes that are not the ones the manifest announces: longer, shorter,
+    // or of the same length with another digest.
+    std::string sameLength = body;
+    sameLength[0] = 'I';
+    for (const std::string& other : {body + "x", body.substr(1), sameLength}) {
+        lay(other, key.sign(other));
+        EXPECT_FALSE(verifyInstaller(installer, sig, key.publicKeyHex(), manifest)) << other;
+        EXPECT_EQ(modeOf(installer), 0600u);
+    }
+
+    lay(body, key.sign(body));
+    EXPECT_FALSE(verifyInstaller(installer, (dir / "missing.sig").string(), key.publicKeyHex(), manifest));
     fs::permissions(installer, fs::perms::group_write, fs::perm_options::add);
-    EXPECT_FALSE(verifyInstaller(installer, sig, key.publicKeyHex()));
+    EXPECT_FALSE(verifyInstaller(installer, sig, key.publicKeyHex(), manifest));
 
     // A link in the installer's place is not followed, even to a validly signed file.
-    lay(key.sign(body));
+    lay(body, key.sign(body));
     fs::rename(installer, dir / "elsewhere");
     fs::create_symlink(dir / "elsewhere", installer);
-    EXPECT_FALSE(verifyInstaller(installer, sig, key.publicKeyHex()));
+    EXPECT_FALSE(verifyInstaller(installer, sig, key.publicKeyHex(), manifest));
+    fs::remove_all(dir);
+}
+
+TEST(UpdateSignature, ManifestCountsOnlySignedForTheOfferedVersionAboveTheRunningOne) {
+    const fs::path dir = freshFolder("kivora-manifest-check");
+    const ReleaseKey key;
+    const std::string manifest = (dir / "setup-Kivora.manifest").string();
+    const std::string sig = (dir / "setup-Kivora.manifest.sig").string();
+    const std::string text = releaseManifest("0.64-1", "installer");
+    writeBytes(manifest, text);
+    writeBytes(sig, key.sign(text));
+    const std::string k = key.publicKeyHex();
+
+    const auto accepted = verifyManifest(manifest, sig, k, "0.64-1", "0.63-4");
+    ASSERT_TRUE(accepted.has_value());
+    EXPECT_EQ(accepted->size, 9u);
+    EXPECT_TRUE(verifyManifest(manifest, sig, k, "0.64-1", "0.63-10").has_value());
+
+    struct Case {
+        const char* what;
+        std::string key, offered, running;
+    };
+    const Case refused[] = {
+        {"no key", "", "0.64-1", "0.63-4"},
+        {"another key", ReleaseKey().publicKeyHex(), "0.64-1", "0.63-4"},
+        {"version file names another version", k, "0.64-2", "0.63-4"},
+        {"version file differs in spelling", k, "0.64-1 ", "0.63-4"},
+        {"the running version", k, "0.64-1", "0.64-1"},
+        {"older than the running version", k, "0.64-1", "0.64-2"},
+        {"running version malformed", k, "0.64-1", "0.63"},
+    };
+    for (const Case& c : refused)
+        EXPECT_FALSE(verifyManifest(manifest, sig, c.key, c.offered, c.running).has_value()) << c.what;
+
+    // Read as it lies, never through a link, and never with a byte changed after signing.
+    fs::rename(manifest, dir / "elsewhere");
+    fs::create_symlink(dir / "elsewhere", manifest);
+    EXPECT_FALSE(verifyManifest(manifest, sig, k, "0.64-1", "0.63-4").has_value());
+    fs::remove(manifest);
+    writeBytes(manifest, text + "\n");
+    EXPECT_FALSE(verifyManifest(manifest, sig, k, "0.64-1", "0.63-4").has_value());
     fs::remove_all(dir);
 }
 
@@ -354,6 +409,150 @@ TEST_F(UpdateDownload, ASilentServerIsGivenUpAfterTheStallTimeOut) {
     EXPECT_FALSE(DownloadNaarBestand(url("/slow"), target_.string(), 1024, settings_));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(3500));
     EXPECT_FALSE(fs::exists(target_));
+}
+
+// ---- the whole procedure, against the same server ----
+
+namespace {
+
+const std::string kVersionPath = "/download/Kivora/1/versie.veltra";
+const std::string kInstallerPath = "/download/Kivora/1/setup-Kivora.exe";
+const std::string kSignaturePath = "/download/Kivora/1/setup-Kivora.exe.sig";
+const std::string kManifestPath = "/download/Kivora/1/setup-Kivora.manifest";
+const std::string kManifestSignaturePath = "/download/Kivora/1/setup-Kivora.manifest.sig";
+const std::string kInstaller = std::string("MZ\x90\0 release 0.64-1\r\n", 21);
+const std::string kOldInstaller = std::string("MZ\x90\0 release 0.50-1\r\n", 21);
+
+// Records what the procedure shows, and whether a message ever came up over the progress panel.
+struct RecordingScreen : UpdateScreen {
+    std::vector<std::string> messages;
+    bool progress = false;
+    bool messageOverProgress = false;
+    void inform(const std::string& message) override {
+        messageOverProgress = messageOverProgress || progress;
+        messages.push_back(message);
+    }
+    void showProgress() override { progress = true; }
+    void hideProgress() override { progress = false; }
+};
+
+std::string newVersion(const std::string& version, const std::string& description) {
+    return newVersionMessage({version, description});
+}
+
+} // namespace
+
+class UpdateRun : public UpdateDownload {
+protected:
+    void SetUp() override {
+        UpdateDownload::SetUp();
+        temp_ = freshFolder("kivora-update-run");
+        source_.baseUrl = server_->baseUrl();
+        source_.publicKeyHex = key_.publicKeyHex();
+        source_.download.caBundle = server_->trustedCa();
+        source_.starter = [this](const std::string& path) {
+            started_.push_back(readBytes(path));
+            return true;
+        };
+    }
+    void TearDown() override { fs::remove_all(temp_); }
+
+    // A complete release as the publisher lays it out: version file, installer and
+    // manifest, each signature by the release key.
+    void publish(const std::string& versionFile, const std::string& version, const std::string& installer) {
+        server_->put(kVersionPath, versionFile);
+        server_->put(kInstallerPath, installer);
+        server_->put(kSignaturePath, key_.sign(installer));
+        putManifest(releaseManifest(version, installer));
+    }
+    void putManifest(const std::string& text) {
+        server_->put(kManifestPath, text);
+        server_->put(kManifestSignaturePath, key_.sign(text));
+    }
+    long requestsFor(const std::string& path) const {
+        const auto all = server_->requests();
+        return std::count(all.begin(), all.end(), path);
+    }
+
+    fs::path temp_;
+    ReleaseKey key_;
+    UpdateSource source_;
+    std::vector<std::string> started_;
+};
+
+TEST_F(UpdateRun, OnlyASignedManifestOfTheOfferedNewerVersionLetsTheMatchingInstallerStart) {
+    const std::string failed = kMsgUpdateFailed;
+    const std::string announced = newVersion("0.64-1", "Nieuwe PDF-weergave");
+    const std::string manifest = releaseManifest("0.64-1", kInstaller);
+    const std::string hex = sha256Hex(kInstaller);
+    const std::string size = std::to_string(kInstaller.size());
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;  // after a complete release 0.64-1 is published
+        std::vector<std::string> messages;
+        bool installerRequested;
+        bool starts = false;
+    };
+    const Case cases[] = {
+        {"valid", [] {}, {announced}, true, true},
+        // the manifest's signature
+        {"manifest signed by another key",
+         [&] { server_->put(kManifestSignaturePath, ReleaseKey().sign(manifest)); }, {failed}, false},
+        {"manifest changed after signing",
+         [&] { server_->put(kManifestPath, releaseManifest("0.64-1", kInstaller + "x")); }, {failed}, false},
+        {"no manifest signature", [&] { server_->remove(kManifestSignaturePath); }, {failed}, false},
+        {"no manifest", [&] { server_->remove(kManifestPath); }, {failed}, false},
+        // its version
+        {"manifest of another version than the version file",
+         [&] { putManifest(releaseManifest("0.64-2", kInstaller)); }, {failed}, false},
+        {"version file spelled differently",
+         [&] { server_->put(kVersionPath, "0.64-1 \r\nNieuwe PDF-weergave\r\n"); }, {failed}, false},
+        {"downgrade 0.50-1 over 0.63-4, all validly signed",
+         [&] { publish("0.50-1\r\nOud\r\n", "0.50-1", kOldInstaller); }, {failed}, false},
+        {"the running version", [&] { publish("0.63-4\r\n", "0.63-4", kInstaller); },
+         {currentVersionMessage()}, false},
+        {"malformed version, signed", [&] { publish("0.64\r\n", "0.64", kInstaller); }, {failed}, false},
+        // its lines
+        {"duplicate key", [&] { putManifest("version=0.64-1\nsize=" + size + "\nsize=" + size + "\n"); },
+         {failed}, false},
+        {"fourth line", [&] { putManifest(manifest + "version=0.64-1\n"); }, {failed}, false},
+        {"blank line", [&] { putManifest("version=0.64-1\n\nsize=" + size + "\nsha256=" + hex + "\n"); },
+         {failed}, false},
+        // the installer against it
+        {"size above the installer's",
+         [&] { putManifest("version=0.64-1\nsize=" + std::to_string(kInstaller.size() + 1) + "\nsha256=" + hex); },
+         {announced, failed}, true},
+        {"size below the installer's: the download stops at it, silently",
+         [&] { putManifest("version=0.64-1\nsize=" + std::to_string(kInstaller.size() - 1) + "\nsha256=" + hex); },
+         {announced}, true},
+        {"sha256 of other bytes",
+         [&] { putManifest("version=0.64-1\nsize=" + size + "\nsha256=" + sha256Hex(kOldInstaller)); },
+         {announced, failed}, true},
+        {"installer's own signature of other bytes",
+         [&] { server_->put(kSignaturePath, key_.sign(kOldInstaller)); }, {announced, failed}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        server_->clear();
+        fs::remove_all(temp_);
+        temp_ = freshFolder("kivora-update-run");
+        started_.clear();
+        publish("0.64-1\r\nNieuwe PDF-weergave\r\n", "0.64-1", kInstaller);
+        c.arrange();
+        RecordingScreen screen;
+        EXPECT_EQ(runUpdateProcedure(source_, temp_.string() + "/", screen), c.starts);
+        EXPECT_EQ(screen.messages, c.messages);
+        EXPECT_FALSE(screen.messageOverProgress);
+        EXPECT_FALSE(screen.progress);
+        EXPECT_EQ(requestsFor(kInstallerPath), c.installerRequested ? 1 : 0);
+        if (c.starts) {
+            EXPECT_EQ(started_, std::vector<std::string>{kInstaller});
+            EXPECT_EQ(modeOf(temp_ / "setup-Kivora.exe"), 0700u);
+        } else {
+            EXPECT_TRUE(started_.empty());
+            EXPECT_FALSE(fs::exists(temp_ / "setup-Kivora.exe"));  // never kept unverified
+        }
+    }
 }
 
 // ---- starting the installer ----

@@ -20,6 +20,8 @@ namespace {
 const std::string kVersionPath = "/download/Kivora/1/versie.veltra";
 const std::string kInstallerPath = "/download/Kivora/1/setup-Kivora.exe";
 const std::string kSignaturePath = "/download/Kivora/1/setup-Kivora.exe.sig";
+const std::string kManifestPath = "/download/Kivora/1/setup-Kivora.manifest";
+const std::string kManifestSignaturePath = "/download/Kivora/1/setup-Kivora.manifest.sig";
 const std::string kDownloadFailed = "Downloaden versie gegevens niet gelukt.  Probeer het later opnieuw.";
 const std::string kProcedureFailed = "Update procedure mislukt.  Probeer het later opnieuw";
 const std::string kInstaller = std::string("MZ\x90\0 the new release\r\n", 22);
@@ -81,10 +83,14 @@ protected:
     }
     void TearDown() override { form_.reset(); }
 
+    // The version file, the installer, and the signed manifest naming the version file's version.
     void publishRelease(const std::string& versionFile) {
         server_->put(kVersionPath, versionFile);
         server_->put(kInstallerPath, kInstaller);
         server_->put(kSignaturePath, key_.sign(kInstaller));
+        const std::string manifest = releaseManifest(parseVersionFile(versionFile).version, kInstaller);
+        server_->put(kManifestPath, manifest);
+        server_->put(kManifestSignaturePath, key_.sign(manifest));
     }
     // The check ended with the program still running and nothing left on screen.
     void expectStillRunning() const {
@@ -146,22 +152,28 @@ TEST_F(UpdateCheck, TheMenuCommandReportsTheSameVersionOrAFailedVersionFetch) {
     }
 }
 
-TEST_F(UpdateCheck, AnyOtherFirstLineIsANewVersionAndAMissingInstallerEndsSilently) {
+TEST_F(UpdateCheck, ANewVersionIsAnnouncedOnlyWithItsSignedManifestAndAMissingInstallerEndsSilently) {
     struct Case {
-        std::string versionFile, message;
+        std::string versionFile;
+        bool manifest;
+        std::vector<std::string> messages;
     };
     const Case cases[] = {
-        {"0.63-4 \r\nTrailing blank\r\n", newVersion("0.63-4 ", "Trailing blank")},
-        {"", newVersion("", "")},
-        {"0.64-1", newVersion("0.64-1", "")},
-        {"0.64-1\rVeel sneller\rignored", newVersion("0.64-1", "Veel sneller")},
+        {"0.64-1", true, {newVersion("0.64-1", "")}},
+        {"0.64-1\rVeel sneller\rignored", true, {newVersion("0.64-1", "Veel sneller")}},
+        {"0.64-1\rVeel sneller\rignored", false, {kProcedureFailed}},
+        {"0.63-4 \r\nTrailing blank\r\n", false, {kProcedureFailed}},
+        {"", false, {kProcedureFailed}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.versionFile);
         prompts_->messages.clear();
-        server_->put(kVersionPath, c.versionFile);  // no installer on the server
+        server_->clear();
+        publishRelease(c.versionFile);
+        server_->remove(kInstallerPath);
+        if (!c.manifest) server_->remove(kManifestPath);
         form_->MI_UpdatesClick();
-        EXPECT_EQ(prompts_->messages, std::vector<std::string>{c.message});
+        EXPECT_EQ(prompts_->messages, c.messages);
         EXPECT_EQ(seen_.calls, 0);
         EXPECT_EQ(readBytes(temp("versie.veltra")), c.versionFile);
         expectStillRunning();
@@ -198,14 +210,11 @@ TEST_F(UpdateCheck, AnInstallerThatFailsItsCheckIsDeletedAndNeverRuns) {
     const Case cases[] = {
         {"signature of other bytes", [&] { server_->put(kSignaturePath, key_.sign(kInstaller + "x")); }},
         {"signature by another key", [&] { server_->put(kSignaturePath, ReleaseKey().sign(kInstaller)); }},
-        {"no signature published", [&] { fs::remove_all(root_ / "server" / "www" / "download" / "Kivora" / "1" /
-                                                        "setup-Kivora.exe.sig"); }},
-        {"build without a trusted key", [&] { form_->updateSource.publicKeyHex.clear(); }},
+        {"no signature published", [&] { server_->remove(kSignaturePath); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         prompts_->messages.clear();
-        form_->updateSource.publicKeyHex = key_.publicKeyHex();
         publishRelease("0.64-1\nx\n");
         c.arrange();
         form_->MI_UpdatesClick();
