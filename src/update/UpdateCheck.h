@@ -28,7 +28,8 @@ inline constexpr const char* kMsgUpdateFailed = "Update procedure mislukt.  Prob
 struct UpdateSource {
     // UpdateBaseUrl: the release folder on the update server (HTTPS, path "/download/Kivora/").
     std::string baseUrl;
-    // The trusted release key, 64 hex digits; empty refuses every installer.
+    // The trusted release key, 64 hex digits; empty (or malformed) refuses every update
+    // before anything is downloaded.
     std::string publicKeyHex;
     DownloadSettings download;
     InstallerStarter starter = startDetached;

@@ -59,6 +59,11 @@ std::optional<ReleaseManifest> fetchManifest(const UpdateSource& source, const s
 
 bool runUpdateProcedure(const UpdateSource& source, const std::string& tempDir, UpdateScreen& screen) {
     Progress progress(screen);
+    // Without a key nothing could ever be installed: say so before fetching anything.
+    if (!parsePublicKeyHex(source.publicKeyHex)) {
+        progress.inform(kMsgUpdateFailed);
+        return false;
+    }
 
     const std::string versionFile = tempDir + kVersionFileName;
     const std::string installer = tempDir + kInstallerFileName;

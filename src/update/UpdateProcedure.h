@@ -22,6 +22,8 @@ public:
 
 // Runs one update check against source, with its downloads in tempDir (the private
 // temporary folder, ending in '/'). In order:
+//  - a build without a valid release key refuses at once, before any download
+//    (kMsgUpdateFailed);
 //  - the version file: a failed download gives kMsgVersionDownloadFailed, something other
 //    than a regular file kMsgNoUpdateInformation, this program's own version
 //    currentVersionMessage();

@@ -555,6 +555,21 @@ TEST_F(UpdateRun, OnlyASignedManifestOfTheOfferedNewerVersionLetsTheMatchingInst
     }
 }
 
+TEST_F(UpdateRun, ABuildWithoutAKeyRefusesBeforeAnyRequest) {
+    for (const std::string& key : {std::string(), std::string(64, 'g'), key_.publicKeyHex().substr(2)}) {
+        SCOPED_TRACE(key);
+        server_->clear();
+        publish("0.64-1\r\nNieuwe PDF-weergave\r\n", "0.64-1", kInstaller);
+        source_.publicKeyHex = key;
+        RecordingScreen screen;
+        EXPECT_FALSE(runUpdateProcedure(source_, temp_.string() + "/", screen));
+        EXPECT_EQ(screen.messages, std::vector<std::string>{kMsgUpdateFailed});
+        EXPECT_TRUE(server_->requests().empty());
+        EXPECT_TRUE(started_.empty());
+        EXPECT_TRUE(fs::is_empty(temp_));
+    }
+}
+
 // ---- starting the installer ----
 
 TEST(UpdateStarter, RunsWithoutArgumentsOrInheritedDescriptorsAndReportsWhatCannotRun) {

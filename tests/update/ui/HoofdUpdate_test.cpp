@@ -180,6 +180,16 @@ TEST_F(UpdateCheck, ANewVersionIsAnnouncedOnlyWithItsSignedManifestAndAMissingIn
     }
 }
 
+TEST_F(UpdateCheck, ABuildWithoutAKeyFetchesNothing) {
+    publishRelease("0.64-1\nx\n");
+    form_->updateSource.publicKeyHex.clear();
+    form_->MI_UpdatesClick();
+    EXPECT_EQ(prompts_->messages, std::vector<std::string>{kProcedureFailed});
+    EXPECT_TRUE(server_->requests().empty());
+    EXPECT_EQ(seen_.calls, 0);
+    expectStillRunning();
+}
+
 TEST_F(UpdateCheck, AVerifiedInstallerStartsAndTheWindowCloses) {
     publishRelease("0.64-1\r\nNieuwe PDF-weergave\r\n");
     writeBytes(temp("setup-kivora.exe"), "stale, lower case");
