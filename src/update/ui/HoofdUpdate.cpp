@@ -16,7 +16,6 @@ namespace {
 class WindowUpdateScreen : public UpdateScreen {
 public:
     WindowUpdateScreen(Prompts& prompts, QFrame* panel) : prompts_(prompts), panel_(panel) {}
-    ~WindowUpdateScreen() override { hideProgress(); }
 
     void inform(const std::string& message) override { prompts_.information(message); }
     void showProgress() override {
