@@ -1,6 +1,7 @@
 #include "documents/XmlTree.h"
 
-#include "documents/DocumentText.h"
+#include "base/Ascii.h"
+#include "base/Utf8.h"
 
 #include <algorithm>
 #include <cstring>
@@ -23,15 +24,8 @@ constexpr int kCp1252High[32] = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-std::string upperAscii(const XML_Char* name) {
-    std::string s(name ? name : "");
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
-
 int XMLCALL unknownEncoding(void*, const XML_Char* name, XML_Encoding* info) {
-    const std::string n = upperAscii(name);
+    const std::string n = upperAscii(name ? name : "");
     if (n != "WINDOWS-1252" && n != "CP1252" && n != "X-CP1252") return XML_STATUS_ERROR;
     for (int b = 0; b < 256; ++b) info->map[b] = b;
     for (int b = 0; b < 32; ++b) info->map[0x80 + b] = kCp1252High[b];
@@ -39,23 +33,6 @@ int XMLCALL unknownEncoding(void*, const XML_Char* name, XML_Encoding* info) {
     info->convert = nullptr;
     info->release = nullptr;
     return XML_STATUS_OK;
-}
-
-// A UTF-8 name as UTF-16 code units, for ordering attributes by them.
-std::u16string toUtf16(std::string_view utf8) {
-    std::u16string units;
-    units.reserve(utf8.size());
-    for (std::size_t i = 0; i < utf8.size();) {
-        char32_t cp = decodeUtf8(utf8, i);
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            units.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-            units.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-        } else {
-            units.push_back(static_cast<char16_t>(cp));
-        }
-    }
-    return units;
 }
 
 bool isXmlWhitespace(std::string_view text) {
@@ -188,7 +165,7 @@ public:
             for (std::size_t k = 0; k < count; ++k) order[k] = k;
             if (count > 1) {
                 std::vector<std::u16string> keys(count);
-                for (std::size_t k = 0; k < count; ++k) keys[k] = toUtf16(atts[2 * k]);
+                for (std::size_t k = 0; k < count; ++k) keys[k] = utf8ToUtf16Units(atts[2 * k]);
                 std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
                     if (keys[a].size() != keys[b].size()) return keys[a].size() < keys[b].size();
                     return keys[a] < keys[b];

@@ -1,6 +1,6 @@
 #include "update/UpdateCheck.h"
 
-#include "app/Files.h"
+#include "base/Files.h"
 
 #include <cerrno>
 #include <cstring>

@@ -213,7 +213,7 @@ std::size_t DocumentView::byteNearColumn(std::size_t line, std::uint64_t column)
     const ColumnPos cp = lines_.atColumn(text, line, column);
     if (cp.byte < text.size() && cp.column < column) {
         std::size_t next = cp.byte;
-        utf8::decode(text, next);
+        decodeUtf8(text, next);
         const std::uint64_t end = lines_.columnOf(text, line, next);
         if ((column - cp.column) * 2 >= end - cp.column) return next;
     }
@@ -488,7 +488,7 @@ void DocumentView::paintRow(QPainter& p, std::size_t line, std::uint64_t c0, std
             ch = b;
             ++i;
         } else {
-            ch = utf8::decode(text, i);
+            ch = decodeUtf8(text, i);
         }
         if (ch == '\t') {
             flush();
@@ -864,7 +864,7 @@ void DocumentView::keyPressEvent(QKeyEvent* e) {
             break;
         case NavKey::Right:
             if (hasSelection() && !select) to = selectionEnd();
-            else if (caret_.byte < t.size()) utf8::decode(t, to.byte);
+            else if (caret_.byte < t.size()) decodeUtf8(t, to.byte);
             else if (caret_.line + 1 < n) to = {caret_.line + 1, 0};
             break;
         case NavKey::WordLeft: to = wordBoundary(caret_, false); break;
@@ -906,7 +906,7 @@ void DocumentView::keyPressEvent(QKeyEvent* e) {
         if (hasSelection()) deleteSelection();
         else if (lineCount() && caret_.byte < lineText(caret_.line).size()) {
             TextPos to = caret_;
-            utf8::decode(lineText(caret_.line), to.byte);
+            decodeUtf8(lineText(caret_.line), to.byte);
             applyUserEdit(caret_, to, {}, Merge::Delete);
         } else if (caret_.line + 1 < lineCount()) {
             applyUserEdit(caret_, {caret_.line + 1, 0}, {}, Merge::Delete);

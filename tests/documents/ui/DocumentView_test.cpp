@@ -43,7 +43,7 @@ std::vector<std::pair<std::size_t, std::uint64_t>> boundaries(std::string_view t
             col = (col / TextViewLines::kTabWidth + 1) * TextViewLines::kTabWidth;
             ++i;
         } else {
-            utf8::decode(t, i);
+            decodeUtf8(t, i);
             ++col;
         }
     }
