@@ -1,4 +1,4 @@
-#include "documents/ui/TextViewLines.h"
+#include "documents/TextViewLines.h"
 
 #include <algorithm>
 #include <cstring>
