@@ -1,5 +1,6 @@
 #include "documents/TextEditor.h"
 
+#include "base/Ascii.h"
 #include "base/Utf8.h"
 
 #include <algorithm>
@@ -15,12 +16,12 @@ bool isWordByte(unsigned char b) {
     return b >= 0x80 || (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || b == '_';
 }
 
-char foldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+// Find compares ASCII letters in either case.
 struct FoldHash {
-    std::size_t operator()(char c) const { return std::hash<char>{}(foldAscii(c)); }
+    std::size_t operator()(char c) const { return std::hash<char>{}(upperAscii(c)); }
 };
 struct FoldEqual {
-    bool operator()(char a, char b) const { return foldAscii(a) == foldAscii(b); }
+    bool operator()(char a, char b) const { return upperAscii(a) == upperAscii(b); }
 };
 
 } // namespace
