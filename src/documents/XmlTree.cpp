@@ -1,6 +1,7 @@
 #include "documents/XmlTree.h"
 
-#include "documents/DocumentText.h"
+#include "base/Ascii.h"
+#include "base/Utf8.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include <expat.h>
 #include <memory>
 #include <stdexcept>
+#include <unordered_map>
 
 namespace kivora {
 
@@ -22,15 +24,8 @@ constexpr int kCp1252High[32] = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-std::string upperAscii(const XML_Char* name) {
-    std::string s(name ? name : "");
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
-
 int XMLCALL unknownEncoding(void*, const XML_Char* name, XML_Encoding* info) {
-    const std::string n = upperAscii(name);
+    const std::string n = upperAscii(name ? name : "");
     if (n != "WINDOWS-1252" && n != "CP1252" && n != "X-CP1252") return XML_STATUS_ERROR;
     for (int b = 0; b < 256; ++b) info->map[b] = b;
     for (int b = 0; b < 32; ++b) info->map[0x80 + b] = kCp1252High[b];
@@ -40,48 +35,137 @@ int XMLCALL unknownEncoding(void*, const XML_Char* name, XML_Encoding* info) {
     return XML_STATUS_OK;
 }
 
-// A UTF-8 name as UTF-16 code units, for ordering attributes by them.
-std::u16string toUtf16(std::string_view utf8) {
-    std::u16string units;
-    units.reserve(utf8.size());
-    for (std::size_t i = 0; i < utf8.size();) {
-        char32_t cp = decodeUtf8(utf8, i);
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            units.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-            units.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-        } else {
-            units.push_back(static_cast<char16_t>(cp));
-        }
-    }
-    return units;
-}
-
 bool isXmlWhitespace(std::string_view text) {
     for (char c : text)
         if (c != ' ' && c != '\t' && c != '\n' && c != '\r') return false;
     return true;
 }
 
+// How the parsed bytes encode a line break: one byte, or UTF-16 code units.
+enum class CodeUnit { Byte, Utf16LE, Utf16BE };
+
+CodeUnit codeUnitOf(std::string_view bytes) {
+    if (bytes.size() < 2) return CodeUnit::Byte;
+    const auto a = static_cast<unsigned char>(bytes[0]), b = static_cast<unsigned char>(bytes[1]);
+    if ((a == 0xFE && b == 0xFF) || (a == 0 && b == '<')) return CodeUnit::Utf16BE;
+    if ((a == 0xFF && b == 0xFE) || (a == '<' && b == 0)) return CodeUnit::Utf16LE;
+    return CodeUnit::Byte;
+}
+
+// Line breaks in the parsed bytes, counted as the reader counts them: LF, CR LF
+// and a lone CR are one break each.
+class LineCounter {
+public:
+    LineCounter(std::string_view bytes, CodeUnit unit) : bytes_(bytes), unit_(unit) {}
+
+    // The 1-based line of the byte at `offset`. The reader's events come in
+    // document order, so the count goes on from the last offset asked for.
+    std::uint32_t lineAt(std::uint64_t offset) {
+        if (offset < at_) {
+            at_ = 0;
+            line_ = 1;
+        }
+        line_ += breaks(at_, offset);
+        at_ = offset;
+        return static_cast<std::uint32_t>(std::min<std::uint64_t>(line_, UINT32_MAX));
+    }
+
+    // The line of the last byte of [begin, end), given the line of its first: a
+    // break that ends the range belongs to the line it ends.
+    std::uint32_t lastLine(std::uint64_t begin, std::uint64_t end, std::uint32_t firstLine) const {
+        const std::size_t width = unit_ == CodeUnit::Byte ? 1 : 2;
+        if (end >= begin + width && unitAt(end - width) == '\n') end -= width;
+        if (end >= begin + width && unitAt(end - width) == '\r') end -= width;
+        return static_cast<std::uint32_t>(std::min<std::uint64_t>(firstLine + breaks(begin, end), UINT32_MAX));
+    }
+
+private:
+    unsigned unitAt(std::uint64_t k) const {
+        const auto lo = static_cast<unsigned char>(bytes_[k]);
+        if (unit_ == CodeUnit::Byte) return lo;
+        const auto hi = static_cast<unsigned char>(bytes_[k + 1]);
+        return unit_ == CodeUnit::Utf16LE ? lo | hi << 8 : lo << 8 | hi;
+    }
+
+    // Breaks in [from, to): every LF, and every CR not followed by an LF.
+    std::uint64_t breaks(std::uint64_t from, std::uint64_t to) const {
+        to = std::min<std::uint64_t>(to, bytes_.size());
+        std::uint64_t count = 0;
+        if (unit_ == CodeUnit::Byte) {
+            const char* const base = bytes_.data();
+            for (const char* p = base + from; p < base + to; ++count) {
+                p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(base + to - p)));
+                if (!p) break;
+                ++p;
+            }
+            for (const char* p = base + from; p < base + to;) {
+                p = static_cast<const char*>(std::memchr(p, '\r', static_cast<std::size_t>(base + to - p)));
+                if (!p) break;
+                ++p;
+                if (p == base + bytes_.size() || *p != '\n') ++count;
+            }
+            return count;
+        }
+        for (std::uint64_t k = from; k + 1 < to; k += 2) {
+            const unsigned u = unitAt(k);
+            if (u == '\n' || (u == '\r' && (k + 3 >= bytes_.size() || unitAt(k + 2) != '\n'))) ++count;
+        }
+        return count;
+    }
+
+    std::string_view bytes_;
+    CodeUnit unit_;
+    std::uint64_t at_ = 0;
+    std::uint64_t line_ = 1;
+};
+
+constexpr std::string_view kXmlNamespace = "http://www.w3.org/XML/1998/namespace";
+
+// The prefix of a qualified name ("cbc" of "cbc:ID"); empty when it has none.
+std::string_view prefixOf(std::string_view name) {
+    const auto colon = name.find(':');
+    return colon == std::string_view::npos ? std::string_view() : name.substr(0, colon);
+}
+
 } // namespace
 
 class XmlTreeBuilder {
 public:
-    explicit XmlTreeBuilder(XmlTree& tree) : tree_(tree) {}
+    XmlTreeBuilder(XmlTree& tree, std::string_view bytes) : tree_(tree), bytes_(bytes), lines_(bytes, codeUnitOf(bytes)) {
+        tree_.namespaces_.emplace_back();
+    }
+    void setParser(XML_Parser parser) { parser_ = parser; }
 
     void start(const XML_Char* name, const XML_Char** atts) {
         flushText();
         const std::int32_t index = addNode(XmlNodeKind::Element);
-        std::string caption = name;
-        caption += ' ';
+        XmlTree::Detail& detail = tree_.details_.back();
+        detail.span.begin = eventBegin();
+        detail.span.firstLine = eventLine(detail.span.begin);
+        const std::string_view qualified(name);
+        detail.nameLength = static_cast<std::uint32_t>(qualified.size());
+
         std::size_t count = 0;
         while (atts[2 * count]) ++count;
+        auto& attributes = tree_.attributes_;
+        if (attributes.size() + count > UINT32_MAX) throw std::runtime_error("The document has too many nodes.");
+        detail.attributeBegin = static_cast<std::uint32_t>(attributes.size());
+        detail.attributeCount = static_cast<std::uint32_t>(count);
+        declaredMarks_.push_back(declared_.size());
+        for (std::size_t k = 0; k < count; ++k) {
+            attributes.push_back({atts[2 * k], atts[2 * k + 1]});
+            declare(attributes.back());
+        }
+        detail.namespaceIndex = resolve(prefixOf(qualified));
+
+        std::string caption = name;
+        caption += ' ';
         if (count > 0) {
             std::vector<std::size_t> order(count);
             for (std::size_t k = 0; k < count; ++k) order[k] = k;
             if (count > 1) {
                 std::vector<std::u16string> keys(count);
-                for (std::size_t k = 0; k < count; ++k) keys[k] = toUtf16(atts[2 * k]);
+                for (std::size_t k = 0; k < count; ++k) keys[k] = utf8ToUtf16Units(atts[2 * k]);
                 std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
                     if (keys[a].size() != keys[b].size()) return keys[a].size() < keys[b].size();
                     return keys[a] < keys[b];
@@ -103,25 +187,46 @@ public:
 
     void end() {
         flushText();
-        if (!open_.empty()) open_.pop_back();
+        if (!open_.empty()) {
+            XmlSpan& span = tree_.details_[static_cast<std::size_t>(open_.back())].span;
+            const std::uint64_t begin = eventBegin();
+            span.end = std::max(eventEnd(begin), span.begin);
+            span.lastLine = lines_.lastLine(begin, span.end, eventLine(begin));
+            forgetDeclarations();
+            open_.pop_back();
+        }
         if (open_.empty()) rootClosed_ = true;
     }
 
     void characters(const XML_Char* s, int len) {
         if (!inside()) return;
-        (inCData_ ? cdata_ : text_).append(s, static_cast<std::size_t>(len));
+        if (inCData_) {
+            cdata_.append(s, static_cast<std::size_t>(len));
+            return;
+        }
+        // The reader hands text over a line at a time, a line break as an event of
+        // its own, so the line an event starts on is the line of its last byte.
+        const std::uint64_t begin = eventBegin();
+        const std::uint32_t line = eventLine(begin);
+        if (text_.empty()) {
+            textSpan_.begin = begin;
+            textSpan_.firstLine = line;
+        }
+        textSpan_.end = std::max(eventEnd(begin), textSpan_.begin);
+        textSpan_.lastLine = line;
+        text_.append(s, static_cast<std::size_t>(len));
     }
 
     void comment(const XML_Char* data) {
         if (!inside()) return;
         flushText();
-        addLeaf(XmlNodeKind::Comment, "#comment", data);
+        addLeaf(XmlNodeKind::Comment, "#comment", data, eventSpan());
     }
 
     void processingInstruction(const XML_Char* target, const XML_Char* data) {
         if (!inside()) return;
         flushText();
-        addLeaf(XmlNodeKind::ProcessingInstruction, target, data);
+        addLeaf(XmlNodeKind::ProcessingInstruction, target, data, eventSpan());
     }
 
     void startCData() {
@@ -129,30 +234,96 @@ public:
         flushText();
         inCData_ = true;
         cdata_.clear();
+        cdataSpan_.begin = eventBegin();
+        cdataSpan_.firstLine = eventLine(cdataSpan_.begin);
     }
 
     void endCData() {
         if (!inside()) return;
         inCData_ = false;
-        addLeaf(XmlNodeKind::CData, "#cdata-section", cdata_);
+        const std::uint64_t begin = eventBegin();
+        cdataSpan_.end = std::max(eventEnd(begin), cdataSpan_.begin);
+        cdataSpan_.lastLine = eventLine(begin);
+        addLeaf(XmlNodeKind::CData, "#cdata-section", cdata_, cdataSpan_);
         cdata_.clear();
     }
 
 private:
     bool inside() const { return !open_.empty(); }
 
+    // ---- where the reader stands ----
+    std::uint64_t eventBegin() const {
+        const XML_Index at = XML_GetCurrentByteIndex(parser_);
+        return at < 0 ? 0 : std::min<std::uint64_t>(static_cast<std::uint64_t>(at), bytes_.size());
+    }
+    std::uint64_t eventEnd(std::uint64_t begin) const {
+        const int count = XML_GetCurrentByteCount(parser_);
+        return std::min<std::uint64_t>(begin + static_cast<std::uint64_t>(std::max(count, 0)), bytes_.size());
+    }
+    // The line of the event's first byte; asked for once per event, in order.
+    std::uint32_t eventLine(std::uint64_t begin) { return lines_.lineAt(begin); }
+    XmlSpan eventSpan() {
+        XmlSpan span;
+        span.begin = eventBegin();
+        span.end = eventEnd(span.begin);
+        span.firstLine = eventLine(span.begin);
+        span.lastLine = lines_.lastLine(span.begin, span.end, span.firstLine);
+        return span;
+    }
+
+    // ---- namespace declarations in scope ----
+    std::uint32_t intern(std::string_view uri) {
+        if (uri.empty()) return 0;
+        const auto [it, added] = namespaceIndex_.try_emplace(std::string(uri), 0);
+        if (added) {
+            it->second = static_cast<std::uint32_t>(tree_.namespaces_.size());
+            tree_.namespaces_.emplace_back(uri);
+        }
+        return it->second;
+    }
+
+    void declare(const XmlAttribute& a) {
+        std::string_view name = a.name;
+        if (name.substr(0, 5) != "xmlns") return;
+        if (name.size() > 5 && name[5] != ':') return;
+        name.remove_prefix(std::min<std::size_t>(name.size(), 6));  // "" is the default namespace
+        std::string prefix(name);
+        bindings_[prefix].push_back(intern(a.value));
+        declared_.push_back(std::move(prefix));
+    }
+
+    void forgetDeclarations() {
+        const std::size_t mark = declaredMarks_.back();
+        declaredMarks_.pop_back();
+        while (declared_.size() > mark) {
+            bindings_[declared_.back()].pop_back();
+            declared_.pop_back();
+        }
+    }
+
+    std::uint32_t resolve(std::string_view prefix) {
+        const auto it = bindings_.find(std::string(prefix));
+        if (it != bindings_.end() && !it->second.empty()) return it->second.back();
+        return prefix == "xml" ? intern(kXmlNamespace) : 0;
+    }
+
+    // ---- nodes ----
     void flushText() {
         if (text_.empty()) return;
-        if (!isXmlWhitespace(text_)) addLeaf(XmlNodeKind::Text, "#text", text_);
+        if (!isXmlWhitespace(text_)) addLeaf(XmlNodeKind::Text, "#text", text_, textSpan_);
         text_.clear();
     }
 
-    void addLeaf(XmlNodeKind kind, std::string_view name, std::string_view value) {
+    void addLeaf(XmlNodeKind kind, std::string_view name, std::string_view value, const XmlSpan& span) {
         const std::int32_t index = addNode(kind);
+        XmlTree::Detail& detail = tree_.details_.back();
+        detail.nameLength = static_cast<std::uint32_t>(name.size());
+        detail.span = span;
         // The name never starts with white space, so trimming the whole caption only
         // cuts the value's tail; build it in one copy, a megabyte value included.
         std::size_t end = value.size();
         while (end > 0 && static_cast<unsigned char>(value[end - 1]) <= 32) --end;
+        if (end < value.size()) tree_.trimmedTails_.emplace_back(index, value.substr(end));
         std::string caption;
         caption.reserve(name.size() + 1 + end);
         caption += name;
@@ -183,17 +354,29 @@ private:
             throw std::runtime_error("The document has more than one root element.");
         }
         nodes.push_back(std::move(node));
+        tree_.details_.emplace_back();
         lastChild_.push_back(-1);
         return index;
     }
 
     XmlTree& tree_;
+    std::string_view bytes_;  // what the reader parses
+    LineCounter lines_;
+    XML_Parser parser_ = nullptr;
     std::vector<std::int32_t> open_;       // the open elements, innermost last
     std::vector<std::int32_t> lastChild_;  // per node, its last child so far
     std::string text_;
+    XmlSpan textSpan_;
     std::string cdata_;
+    XmlSpan cdataSpan_;
     bool inCData_ = false;
     bool rootClosed_ = false;
+    // Each prefix's bindings, innermost last ("" is the default namespace); the
+    // prefixes declared by the open elements in order, and where each element's start.
+    std::unordered_map<std::string, std::vector<std::uint32_t>> bindings_;
+    std::vector<std::string> declared_;
+    std::vector<std::size_t> declaredMarks_;
+    std::unordered_map<std::string, std::uint32_t> namespaceIndex_;
 };
 
 namespace {
@@ -266,9 +449,11 @@ void XmlTree::indexChildren() {
 XmlTree XmlTree::parse(std::string_view bytes) {
     XmlTree tree;
     tree.nodes_.reserve(std::min<std::size_t>(bytes.size() / 48, 1u << 24));
-    XmlTreeBuilder builder(tree);
+    tree.details_.reserve(tree.nodes_.capacity());
+    XmlTreeBuilder builder(tree, bytes);
     std::unique_ptr<XML_ParserStruct, ParserDeleter> parser(XML_ParserCreate(nullptr));
     if (!parser) throw std::runtime_error("Out of memory while parsing the document.");
+    builder.setParser(parser.get());
     ParserContext ctx{&builder, parser.get(), {}};
     XML_SetUserData(parser.get(), &ctx);
     XML_SetElementHandler(parser.get(), onStart, onEnd);
@@ -301,6 +486,51 @@ XmlTree XmlTree::parse(std::string_view bytes) {
     } while (offset < bytes.size());
     tree.indexChildren();
     return tree;
+}
+
+
+std::string_view XmlTree::name(std::int32_t i) const {
+    if (kind(i) != XmlNodeKind::Element) return {};
+    return caption(i).substr(0, details_[index(i)].nameLength);
+}
+
+std::string_view XmlTree::localName(std::int32_t i) const {
+    const std::string_view qualified = name(i);
+    const auto colon = qualified.find(':');
+    return colon == std::string_view::npos ? qualified : qualified.substr(colon + 1);
+}
+
+std::string_view XmlTree::namespaceUri(std::int32_t i) const {
+    if (kind(i) != XmlNodeKind::Element) return {};
+    return namespaces_[details_[index(i)].namespaceIndex];
+}
+
+std::span<const XmlAttribute> XmlTree::attributes(std::int32_t i) const {
+    const Detail& d = details_[index(i)];
+    return std::span<const XmlAttribute>(attributes_).subspan(d.attributeBegin, d.attributeCount);
+}
+
+std::optional<std::string_view> XmlTree::attribute(std::int32_t i, std::string_view name) const {
+    for (const XmlAttribute& a : attributes(i))
+        if (a.name == name) return std::string_view(a.value);
+    return std::nullopt;
+}
+
+std::string XmlTree::leafValue(std::int32_t i) const {
+    const std::string_view c = caption(i);
+    std::string value(c.substr(std::min<std::size_t>(c.size(), details_[index(i)].nameLength + 1)));
+    const auto tail = std::lower_bound(trimmedTails_.begin(), trimmedTails_.end(), i,
+                                       [](const auto& entry, std::int32_t node) { return entry.first < node; });
+    if (tail != trimmedTails_.end() && tail->first == i) value += tail->second;
+    return value;
+}
+
+std::string XmlTree::text(std::int32_t i) const {
+    if (kind(i) != XmlNodeKind::Element) return leafValue(i);
+    std::string joined;
+    for (std::int32_t c = firstChild(i); c >= 0; c = nextSibling(c))
+        if (kind(c) == XmlNodeKind::Text || kind(c) == XmlNodeKind::CData) joined += leafValue(c);
+    return joined;
 }
 
 } // namespace kivora

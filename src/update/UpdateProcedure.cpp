@@ -1,6 +1,6 @@
 #include "update/UpdateProcedure.h"
 
-#include "app/Files.h"
+#include "base/Files.h"
 
 #include <optional>
 #include <sys/stat.h>
