@@ -89,7 +89,7 @@ void readOnly(benchmark::State& state) {
     std::size_t memo = 0;
     for (auto _ : state) {
         UblView v = readUbl(*d.tree, d.text.lines(), [](const std::string& s) { return s; });
-        memo = static_cast<std::size_t>(std::count(v.memo.begin(), v.memo.end(), '\n'));
+        memo = static_cast<std::size_t>(std::count(v.memo.text().begin(), v.memo.text().end(), '\n'));
         benchmark::DoNotOptimize(v);
     }
     state.counters["nodes"] = static_cast<double>(d.tree->size());

@@ -56,7 +56,7 @@ TEST(VatReader, OneDeclarationFirstPassAndRow) {
         "ic:Name: Bakkerij De Korenaar",   "ic:Street: Marktplein 3",               "ic:Postcode: 9000",
         "ic:CITY:  GENT",                  "ic:RepresentativeReference: mand-2024-07",
         "ic:Quarter: 3",                   "ic:Year: 2024",                         "ClientListingNihil: yes"};
-    EXPECT_EQ(v.memo, memo);
+    EXPECT_EQ(v.memo.lines(), memo);
 
     // Grid numbers as written, a leading zero kept.
     const std::vector<std::pair<std::string, std::string>> amounts = {

@@ -4,6 +4,7 @@
 #include "app/Paths.h"
 #include "app/ui/StringGrid.h"
 #include "app/ui/over.h"
+#include "documents/UblReader.h"
 #include "documents/ui/DocumentView.h"
 #include "documents/ui/MemoView.h"
 #include "documents/ui/XmlTreeModel.h"
@@ -448,8 +449,9 @@ void TForm1::buildInvoiceTab() {
     v->addLayout(legend);
 
     SG_InvoiceLines = new StringGrid(QStringLiteral("SG_InvoiceLines"), 14, frame);
-    SG_InvoiceLines->setTitles({"ID", "#", "TOTexcl", "MvH", "TVA", "%", "ID", "", "Type", "Description", "Name", "ID",
-                                "Base Price", "Base #"});
+    QStringList titles;
+    for (std::string_view t : kInvoiceLineColumnTitles) titles << QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size()));
+    SG_InvoiceLines->setTitles(titles);
     SG_InvoiceLines->setSelectionBehavior(QAbstractItemView::SelectRows);
     v->addWidget(SG_InvoiceLines, 1);
     outer->addWidget(frame);

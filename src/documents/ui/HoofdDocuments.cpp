@@ -78,7 +78,7 @@ void TForm1::ToonUBLGegevens() {
     SG_InvoiceLines->autoSizeColumns();
 
     // The information lines, appended in one go.
-    if (!v.memo.empty()) Memo2->appendUtf8Lines(v.memo);
+    if (!v.memo.empty()) Memo2->appendUtf8Lines(v.memo.text());
 
     // The caption follows what the tax-category edit shows now.
     LB_TaxCategory->setText(

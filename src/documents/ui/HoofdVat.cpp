@@ -76,14 +76,7 @@ void TForm1::ToonVATConsignmentGegevens() {
     for (int n = 1; n <= 10; ++n)
         if (const auto& text = v.edit[static_cast<std::size_t>(n)]) edit(n)->setText(q(*text));
     if (v.taxCategoryCaption) LB_TaxCategory->setText(q(*v.taxCategoryCaption));
-    if (!v.memo.empty()) {
-        QStringList lines;
-        lines.reserve(static_cast<qsizetype>(v.memo.size()));
-        for (const auto& line : v.memo) lines << q(line);
-        const QString joined = lines.join(QLatin1Char('\n'));
-        if (Memo2->isEmpty()) Memo2->setPlainText(joined);
-        else Memo2->appendPlainText(joined);
-    }
+    if (!v.memo.empty()) Memo2->appendUtf8Lines(v.memo.text());
     if (!v.amounts.empty()) {
         QVector<QStringList> rows;
         rows.reserve(static_cast<qsizetype>(v.amounts.size()));
