@@ -2,7 +2,7 @@
 // ToonUBLGegevens in the real window (offscreen), memo and grid included.
 #include "app/ui/Hoofd.h"
 #include "documents/ui/MemoView.h"
-#include "app/ui/StringGrid.h"
+#include "base/ui/StringGrid.h"
 #include "documents/DocumentText.h"
 #include "documents/UblReader.h"
 #include "documents/XmlTree.h"

@@ -2,8 +2,9 @@
 
 #include "app/Files.h"
 #include "app/Paths.h"
-#include "app/ui/StringGrid.h"
+#include "base/ui/StringGrid.h"
 #include "app/ui/over.h"
+#include "base/ui/Controls.h"
 #include "documents/UblReader.h"
 #include "documents/ui/DocumentView.h"
 #include "documents/ui/MemoView.h"
@@ -40,34 +41,7 @@ namespace kivora {
 
 namespace {
 
-const QColor kSkyBlue(0xA6, 0xCA, 0xF0);
-const QColor kLightGrey(224, 224, 224);
 const char* const kColourProperty = "kivoraFontColour";
-
-QFrame* panel(const char* name, QWidget* parent, std::optional<QColor> background = std::nullopt) {
-    auto* f = new QFrame(parent);
-    f->setObjectName(QString::fromLatin1(name));
-    if (background) {
-        f->setAutoFillBackground(true);
-        QPalette pal = f->palette();
-        pal.setColor(QPalette::Window, *background);
-        f->setPalette(pal);
-    }
-    return f;
-}
-
-QLabel* label(const char* name, const QString& text, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    if (name) l->setObjectName(QString::fromLatin1(name));
-    return l;
-}
-
-void setBold(QWidget* w, double scale = 1.0) {
-    QFont f = w->font();
-    f.setBold(true);
-    if (scale != 1.0) f.setPointSizeF(f.pointSizeF() * scale);
-    w->setFont(f);
-}
 
 // The about window's picture: an invoice page with a magnifier, drawn here.
 QPixmap aboutPicture() {
@@ -78,7 +52,7 @@ QPixmap aboutPicture() {
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(240, 244, 250));
     p.drawRoundedRect(QRectF(40, 20, 120, 160), 8, 8);
-    p.setBrush(kSkyBlue);
+    p.setBrush(skyBlue());
     p.drawRect(QRectF(40, 20, 120, 28));
     p.setBrush(QColor(150, 160, 180));
     for (int k = 0; k < 6; ++k) p.drawRect(QRectF(54, 62 + k * 16, k % 2 ? 70 : 90, 6));
@@ -92,21 +66,7 @@ QPixmap aboutPicture() {
     return pm;
 }
 
-QToolButton* toolButton(const char* name, QStyle::StandardPixmap icon, const QString& hint, QWidget* parent) {
-    auto* b = new QToolButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoRaise(true);
-    b->setIcon(parent->style()->standardIcon(icon));
-    b->setIconSize(QSize(28, 28));
-    b->setToolTip(hint);
-    b->setCursor(Qt::PointingHandCursor);
-    return b;
-}
-
 } // namespace
-
-BusyCursor::BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-BusyCursor::~BusyCursor() { QApplication::restoreOverrideCursor(); }
 
 TForm1::TForm1(std::unique_ptr<Prompts> prompts, TForm1Options options, QWidget* parent)
     : QMainWindow(parent), prompts_(std::move(prompts)), options_(std::move(options)) {
@@ -129,7 +89,7 @@ TForm1::TForm1(std::unique_ptr<Prompts> prompts, TForm1Options options, QWidget*
     Splitter1->setChildrenCollapsible(false);
     centralLayout->addWidget(Splitter1);
 
-    Panel1 = panel("Panel1", Splitter1, kSkyBlue);
+    Panel1 = panel("Panel1", Splitter1, skyBlue());
     auto* left = new QVBoxLayout(Panel1);
     left->setContentsMargins(8, 4, 0, 5);
     left->setSpacing(4);
@@ -158,7 +118,7 @@ TForm1::TForm1(std::unique_ptr<Prompts> prompts, TForm1Options options, QWidget*
     PageControl1->setTabVisible(4, false);
     PageControl1->setCurrentIndex(0);
 
-    Panel7 = panel("Panel7", Panel1, kSkyBlue);
+    Panel7 = panel("Panel7", Panel1, skyBlue());
     auto* status = new QHBoxLayout(Panel7);
     status->setContentsMargins(2, 2, 2, 2);
     L_UBLVersion = label("L_UBLVersion", QStringLiteral("UBL/PEPPOL version:"), Panel7);
@@ -299,20 +259,13 @@ void TForm1::buildIdentityTab() {
         return e;
     };
     for (const Party& p : parties) {
-        QFrame* frame = panel(p.frameName, TabPersoon, kLightGrey);
+        QFrame* frame = panel(p.frameName, TabPersoon, lightGrey());
         frame->setFrameShape(QFrame::Box);
         *p.frame = frame;
         auto* v = new QVBoxLayout(frame);
         v->setContentsMargins(0, 0, 0, 6);
         v->setSpacing(4);
-        QLabel* title = label(p.titleName, QString::fromLatin1(p.titleText), frame);
-        title->setAlignment(Qt::AlignCenter);
-        title->setAutoFillBackground(true);
-        QPalette tp = title->palette();
-        tp.setColor(QPalette::Window, kSkyBlue);
-        title->setPalette(tp);
-        setBold(title);
-        title->setMinimumHeight(22);
+        QLabel* title = titleLabel(p.titleName, QString::fromLatin1(p.titleText), frame);
         *p.title = title;
         v->addWidget(title);
         auto* g = new QGridLayout;
@@ -366,18 +319,11 @@ void TForm1::buildInvoiceTab() {
     TabFactuur->setObjectName(QStringLiteral("TabFactuur"));
     auto* outer = new QVBoxLayout(TabFactuur);
     outer->setContentsMargins(4, 4, 4, 4);
-    QFrame* frame = panel("P_Invoice", TabFactuur, kLightGrey);
+    QFrame* frame = panel("P_Invoice", TabFactuur, lightGrey());
     frame->setFrameShape(QFrame::Box);
     auto* v = new QVBoxLayout(frame);
     v->setContentsMargins(0, 0, 0, 4);
-    Facturatiegegevens = label("Facturatiegegevens", QStringLiteral("INVOICE"), frame);
-    Facturatiegegevens->setAlignment(Qt::AlignCenter);
-    Facturatiegegevens->setAutoFillBackground(true);
-    QPalette tp = Facturatiegegevens->palette();
-    tp.setColor(QPalette::Window, kSkyBlue);
-    Facturatiegegevens->setPalette(tp);
-    Facturatiegegevens->setMinimumHeight(22);
-    setBold(Facturatiegegevens);
+    Facturatiegegevens = titleLabel("Facturatiegegevens", QStringLiteral("INVOICE"), frame);
     v->addWidget(Facturatiegegevens);
 
     auto* g = new QGridLayout;
@@ -489,7 +435,7 @@ void TForm1::buildPdfPane(QWidget* holder) {
     v->setContentsMargins(0, 4, 8, 5);
     v->setSpacing(0);
 
-    Panel22 = panel("Panel22", Panel10, kSkyBlue);
+    Panel22 = panel("Panel22", Panel10, skyBlue());
     Panel22->setFixedHeight(53);
     auto* bar = new QHBoxLayout(Panel22);
     bar->setContentsMargins(6, 2, 6, 2);
@@ -527,7 +473,7 @@ void TForm1::buildPdfPane(QWidget* holder) {
 
     auto* middle = new QHBoxLayout;
     middle->setSpacing(0);
-    pnlHolder = panel("pnlHolder", Panel10, kSkyBlue);
+    pnlHolder = panel("pnlHolder", Panel10, skyBlue());
     auto* holderLayout = new QVBoxLayout(pnlHolder);
     pnlHolderCaption = label("pnlHolderCaption", QStringLiteral("Loading ..."), pnlHolder);
     pnlHolderCaption->setAlignment(Qt::AlignCenter);
@@ -557,19 +503,11 @@ void TForm1::buildPdfPane(QWidget* holder) {
 
 void TForm1::buildDeclarationPanel(QWidget* holder) {
     // Covers the PDF pane while a VAT declaration is shown; kept out of the layout.
-    PanelBTW = panel("PanelBTW", holder, kLightGrey);
+    PanelBTW = panel("PanelBTW", holder, lightGrey());
     PanelBTW->setFrameShape(QFrame::Box);
     auto* v = new QVBoxLayout(PanelBTW);
     v->setContentsMargins(0, 0, 0, 6);
-    QLabel* title = label("P_TaxReturn", QStringLiteral("TAX RETURN"), PanelBTW);
-    title->setAlignment(Qt::AlignCenter);
-    title->setAutoFillBackground(true);
-    QPalette tp = title->palette();
-    tp.setColor(QPalette::Window, kSkyBlue);
-    title->setPalette(tp);
-    title->setMinimumHeight(22);
-    setBold(title);
-    v->addWidget(title);
+    v->addWidget(titleLabel("P_TaxReturn", QStringLiteral("TAX RETURN"), PanelBTW));
     auto* g = new QGridLayout;
     g->setContentsMargins(8, 4, 8, 4);
     Label39 = label("Label39", QStringLiteral("Jaar:"), PanelBTW);

@@ -3,7 +3,9 @@
 // decisions themselves live in the core libraries.
 
 #include "app/Translation.h"
-#include "app/ui/Prompts.h"
+#include "base/ui/Controls.h"
+#include "base/ui/PaneHost.h"
+#include "base/ui/Prompts.h"
 #include "documents/DocumentText.h"
 #include "documents/XmlTree.h"
 #include "pdf/PDFDoc.h"
@@ -205,7 +207,9 @@ public:
 
     // Runs a handler: an exception becomes the error box and the program goes on.
     template <class F>
-    void guard(F&& handler) noexcept;
+    void guard(F&& handler) noexcept {
+        guarded(*prompts_, std::forward<F>(handler));
+    }
 
     // Font colour of a label as set by the interpretation (none: the default).
     void setLabelColour(QLabel* label, std::optional<QColor> colour);
@@ -401,26 +405,6 @@ private:
     TForm1Options options_;
     bool shown_ = false;
     QWidget* rightSide_ = nullptr;
-};
-
-template <class F>
-void TForm1::guard(F&& handler) noexcept {
-    try {
-        handler();
-    } catch (const std::exception& e) {
-        prompts_->error(e.what());
-    } catch (...) {
-        prompts_->error("Unknown error");
-    }
-}
-
-// Shows the busy cursor for the whole application while it lives.
-class BusyCursor {
-public:
-    BusyCursor();
-    ~BusyCursor();
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
 };
 
 } // namespace kivora

@@ -1,7 +1,8 @@
 // Main window: settings file, recent list and interface translation.
 #include "app/Settings.h"
 #include "app/ui/Hoofd.h"
-#include "app/ui/StringGrid.h"
+#include "base/ui/Controls.h"
+#include "base/ui/StringGrid.h"
 #include "app/ui/config.h"
 #include "documents/ui/DocumentView.h"
 
@@ -26,8 +27,6 @@
 namespace kivora {
 
 namespace {
-
-QString fromUtf8(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 // A menu caption shows "&" as a mnemonic mark; a path shows it as itself.
 QString menuCaption(const std::string& path) {

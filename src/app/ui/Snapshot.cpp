@@ -1,8 +1,9 @@
 #include "app/ui/Snapshot.h"
 
 #include "app/ui/Hoofd.h"
+#include "base/ui/Controls.h"
 #include "documents/ui/MemoView.h"
-#include "app/ui/StringGrid.h"
+#include "base/ui/StringGrid.h"
 #include "documents/ui/XmlTreeModel.h"
 
 #include <QAction>
@@ -17,11 +18,9 @@ namespace kivora {
 
 namespace {
 
-QString u(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-
 QJsonArray strings(const std::vector<std::string>& list) {
     QJsonArray a;
-    for (const auto& s : list) a.append(u(s));
+    for (const auto& s : list) a.append(fromUtf8(s));
     return a;
 }
 
@@ -46,7 +45,7 @@ QJsonObject windowSnapshot(const TForm1& f, const ScriptedPrompts& prompts) {
 
     QJsonArray tree;
     if (const XmlTree* t = f.TreeView1->xmlModel()->tree())
-        for (const auto& n : t->nodes()) tree.append(QJsonArray{n.depth, u(n.caption)});
+        for (const auto& n : t->nodes()) tree.append(QJsonArray{n.depth, fromUtf8(n.caption)});
     o["TreeView1"] = tree;
 
     for (const QLabel* l : {f.Label10, f.Label32, f.Label12, f.Label14, f.Label16, f.LB_TaxCategory, f.P_Supplier,
@@ -57,7 +56,7 @@ QJsonObject windowSnapshot(const TForm1& f, const ScriptedPrompts& prompts) {
     for (int n = 1; n <= 23; ++n) o[QStringLiteral("Edit%1").arg(n)] = f.edit(n)->text();
 
     QJsonArray memo;
-    for (const std::string& line : f.Memo2->lines()) memo.append(u(line));
+    for (const std::string& line : f.Memo2->lines()) memo.append(fromUtf8(line));
     o["Memo2"] = memo;
     o["SG_InvoiceLines"] = gridRows(f.SG_InvoiceLines);
     o["StringGrid2"] = gridRows(f.StringGrid2);

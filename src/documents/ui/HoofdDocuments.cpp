@@ -1,8 +1,9 @@
 // Main window: interpretation of the opened document.
 #include "app/ui/Hoofd.h"
+#include "base/ui/Controls.h"
 #include "documents/ui/MemoView.h"
 
-#include "app/ui/StringGrid.h"
+#include "base/ui/StringGrid.h"
 #include "documents/UblReader.h"
 #include "documents/ui/XmlTreeModel.h"
 
@@ -19,8 +20,6 @@ namespace {
 const QColor kCreditColour(255, 128, 128);  // light red
 const QColor kNormalColour(166, 202, 240);  // the panels' sky blue
 const QColor kMissingColour(255, 0, 0);
-
-QString q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 } // namespace
 
@@ -46,22 +45,22 @@ void TForm1::ToonUBLGegevens() {
     }
 
     PanelBTW->hide();
-    P_Supplier->setText(q(Vertaal("Supplier")));
-    P_Customer->setText(q(Vertaal("Customer")));
+    P_Supplier->setText(fromUtf8(Vertaal("Supplier")));
+    P_Customer->setText(fromUtf8(Vertaal("Customer")));
     MI_SaveAs->setEnabled(true);
     PageControl1->setTabVisible(PageControl1->indexOf(TabFactuur), true);
     PageControl1->setTabVisible(PageControl1->indexOf(TabSheet2), false);
 
-    Label10->setText(q(v.version));
-    Label32->setText(q(v.profile));
+    Label10->setText(fromUtf8(v.version));
+    Label32->setText(fromUtf8(v.profile));
     setLabelColour(Label12, v.numberMissing ? std::optional<QColor>(kMissingColour) : std::nullopt);
-    Label12->setText(q(v.number));
-    Label14->setText(q(v.issueDate));
+    Label12->setText(fromUtf8(v.number));
+    Label14->setText(fromUtf8(v.issueDate));
     setLabelColour(Label16, v.dueDateMissing ? std::optional<QColor>(kMissingColour) : std::nullopt);
-    Label16->setText(q(v.dueDate));
+    Label16->setText(fromUtf8(v.dueDate));
 
     for (int n = 1; n <= 23; ++n)
-        if (const auto& text = v.edit[static_cast<std::size_t>(n)]) edit(n)->setText(q(*text));
+        if (const auto& text = v.edit[static_cast<std::size_t>(n)]) edit(n)->setText(fromUtf8(*text));
 
     // The grid grows to the lines read; rows beyond them keep what they hold.
     if (!v.lines.empty()) {
@@ -70,7 +69,7 @@ void TForm1::ToonUBLGegevens() {
         for (std::size_t k = 0; k < v.lines.size(); ++k) {
             QStringList cells;
             cells.reserve(kInvoiceLineColumns);
-            for (const std::string& c : v.lines[k]) cells << q(c);
+            for (const std::string& c : v.lines[k]) cells << fromUtf8(c);
             rows[static_cast<qsizetype>(k)] = std::move(cells);
         }
         SG_InvoiceLines->setDataRows(std::move(rows));
@@ -82,7 +81,7 @@ void TForm1::ToonUBLGegevens() {
 
     // The caption follows what the tax-category edit shows now.
     LB_TaxCategory->setText(
-        q(taxCategoryCaption(Edit13->text().toStdString(), [this](const std::string& t) { return Vertaal(t); })));
+        fromUtf8(taxCategoryCaption(Edit13->text().toStdString(), [this](const std::string& t) { return Vertaal(t); })));
 
     setPanelColour(v.credit ? kCreditColour : kNormalColour);
 }

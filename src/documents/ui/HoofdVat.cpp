@@ -1,8 +1,9 @@
 // Main window: the VAT declaration view (declaration panel and declarations grid).
 #include "app/ui/Hoofd.h"
+#include "base/ui/Controls.h"
 #include "documents/ui/MemoView.h"
 
-#include "app/ui/StringGrid.h"
+#include "base/ui/StringGrid.h"
 #include "documents/VatReader.h"
 #include "documents/ui/XmlTreeModel.h"
 
@@ -18,8 +19,6 @@
 namespace kivora {
 
 namespace {
-
-QString q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 // Resets a flag on every way out.
 class FlagScope {
@@ -38,7 +37,7 @@ private:
 
 void TForm1::setupVatDeclarations() {
     QStringList titles;
-    for (std::string_view t : kVatColumnTitles) titles << q(t);
+    for (std::string_view t : kVatColumnTitles) titles << fromUtf8(t);
     StringGrid3->setTitles(titles);
     for (int c = kVatFirstGridColumn; c <= kVatLastGridColumn; ++c) StringGrid3->setRightAligned(c, true);
 
@@ -74,19 +73,19 @@ void TForm1::ToonVATConsignmentGegevens() {
 
     // Representative, first declarant, reference, amounts, period, flags.
     for (int n = 1; n <= 10; ++n)
-        if (const auto& text = v.edit[static_cast<std::size_t>(n)]) edit(n)->setText(q(*text));
-    if (v.taxCategoryCaption) LB_TaxCategory->setText(q(*v.taxCategoryCaption));
+        if (const auto& text = v.edit[static_cast<std::size_t>(n)]) edit(n)->setText(fromUtf8(*text));
+    if (v.taxCategoryCaption) LB_TaxCategory->setText(fromUtf8(*v.taxCategoryCaption));
     if (!v.memo.empty()) Memo2->appendUtf8Lines(v.memo.text());
     if (!v.amounts.empty()) {
         QVector<QStringList> rows;
         rows.reserve(static_cast<qsizetype>(v.amounts.size()));
-        for (const auto& [grid, amount] : v.amounts) rows.push_back({q(grid), q(amount)});
+        for (const auto& [grid, amount] : v.amounts) rows.push_back({fromUtf8(grid), fromUtf8(amount)});
         StringGrid2->setDataRows(std::move(rows));
     }
     StringGrid2->autoSizeColumns();
-    if (v.periodCaption) Label41->setText(q(*v.periodCaption));
-    if (v.periodValue) Label42->setText(q(*v.periodValue));
-    if (v.year) Label40->setText(q(*v.year));
+    if (v.periodCaption) Label41->setText(fromUtf8(*v.periodCaption));
+    if (v.periodValue) Label42->setText(fromUtf8(*v.periodValue));
+    if (v.year) Label40->setText(fromUtf8(*v.year));
     CheckBox1->setChecked(v.clientListingNil);
     CheckBox2->setChecked(v.restitution);
     CheckBox4->setChecked(v.payment);
@@ -100,7 +99,7 @@ void TForm1::ToonVATConsignmentGegevens() {
         for (const VatDeclarationRow& r : v.declarations) {
             QStringList cells;
             cells.reserve(kVatColumns);
-            for (int c = 0; c < kVatColumns; ++c) cells << q(r.cell(c));
+            for (int c = 0; c < kVatColumns; ++c) cells << fromUtf8(r.cell(c));
             rows.push_back(std::move(cells));
         }
         StringGrid3->setDataRows(std::move(rows));

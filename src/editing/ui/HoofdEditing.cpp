@@ -1,6 +1,7 @@
 // Main window: party edits, attachment block edits, expert mode and saving.
 #include "app/Files.h"
 #include "app/ui/Hoofd.h"
+#include "base/ui/Controls.h"
 #include "documents/ui/DocumentView.h"
 #include "editing/AttachmentBlock.h"
 #include "editing/PartyEdit.h"
@@ -70,8 +71,6 @@ public:
 private:
     std::function<void(QObject*)> left_;
 };
-
-QString fromUtf8(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 // A PDF has its header within its first 1024 bytes.
 bool looksLikePdf(std::string_view bytes) {

@@ -1,7 +1,7 @@
 #include "app/ui/Hoofd.h"
 #include "../../WindowTest.h"
 #include "documents/ui/MemoView.h"
-#include "app/ui/StringGrid.h"
+#include "base/ui/StringGrid.h"
 #include "app/ui/over.h"
 #include "documents/ui/XmlTreeModel.h"
 

@@ -2,7 +2,7 @@
 #include "app/Settings.h"
 #include "app/Translation.h"
 #include "app/ui/Hoofd.h"
-#include "app/ui/StringGrid.h"
+#include "base/ui/StringGrid.h"
 #include "app/ui/config.h"
 #include "documents/DocumentText.h"
 

@@ -1,6 +1,6 @@
 #include "app/ui/Hoofd.h"
 #include "documents/ui/MemoView.h"
-#include "app/ui/StringGrid.h"
+#include "base/ui/StringGrid.h"
 
 #include <QAction>
 #include <QApplication>
