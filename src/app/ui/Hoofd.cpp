@@ -10,6 +10,7 @@
 #include "documents/ui/MemoView.h"
 #include "documents/ui/XmlTreeModel.h"
 #include "pdf/ui/PdfSurfaceWidget.h"
+#include "update/ui/UpdateRunner.h"
 
 #include <QAction>
 #include <QApplication>
@@ -142,7 +143,8 @@ TForm1::TForm1(std::unique_ptr<Prompts> prompts, TForm1Options options, QWidget*
     rightLayout->addWidget(Panel10);
     buildDeclarationPanel(rightSide_);
     rightSide_->installEventFilter(this);
-    buildUpdatePanel(central);
+    updates_ = new UpdateRunner(*this, central);
+    connect(updates_, &UpdateRunner::installerStarted, this, &QWidget::close);
 
     Splitter1->setStretchFactor(0, 0);
     Splitter1->setStretchFactor(1, 1);
@@ -153,7 +155,7 @@ TForm1::TForm1(std::unique_ptr<Prompts> prompts, TForm1Options options, QWidget*
     setupDocuments();
     setupPdfPane();
     setupEditing();
-    setupUpdates();
+    connectHandler(MI_Updates, &TForm1::MI_UpdatesClick);
     setupDrop();
 
     // Design size: client area 1049 x 666 under the menu bar, splitter at 519, centred.
@@ -544,31 +546,12 @@ void TForm1::buildDeclarationPanel(QWidget* holder) {
     PanelBTW->hide();
 }
 
-void TForm1::buildUpdatePanel(QWidget* holder) {
-    Panel8 = panel("Panel8", holder, QColor(0x90, 0xEE, 0x90));  // light green
-    Panel8->setFrameShape(QFrame::Box);
-    auto* v = new QVBoxLayout(Panel8);
-    v->setContentsMargins(16, 12, 16, 12);
-    Label37 = label("Label37", QStringLiteral("UPDATING"), Panel8);
-    setBold(Label37, 2.0);
-    Label37->setAlignment(Qt::AlignCenter);
-    Label38 = label("Label38", QStringLiteral("Searching/Fetching Updates ... This can take a while, please be patient "
-                                              "and do not quit the application."), Panel8);
-    setBold(Label38);
-    Label38->setWordWrap(true);
-    Label38->setAlignment(Qt::AlignCenter);
-    v->addWidget(Label37);
-    v->addWidget(Label38);
-    Panel8->setFixedSize(520, 140);
-    Panel8->hide();
-}
-
 void TForm1::placeOverlays() {
     if (rightSide_) PanelBTW->setGeometry(Panel10->geometry());
-    if (QWidget* c = centralWidget())
-        Panel8->move((c->width() - Panel8->width()) / 2, (c->height() - Panel8->height()) / 2);
+    if (QWidget* c = centralWidget(); c && updates_)
+        Panel8()->move((c->width() - Panel8()->width()) / 2, (c->height() - Panel8()->height()) / 2);
     PanelBTW->raise();
-    Panel8->raise();
+    if (updates_) Panel8()->raise();
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
@@ -649,6 +632,13 @@ void TForm1::DoUitgeverCheck() {
 }
 
 void TForm1::MI_AboutClick() { FormAbout->exec(); }
+
+// ---- update check ----
+
+void TForm1::MI_UpdatesClick() { updates_->MI_UpdatesClick(TempDir); }
+QFrame* TForm1::Panel8() const { return updates_->Panel8(); }
+QLabel* TForm1::Label37() const { return updates_->Label37(); }
+QLabel* TForm1::Label38() const { return updates_->Label38(); }
 
 void TForm1::MI_QuitClick() {
     // Asked before the document is emptied; once agreed, closing asks no more.

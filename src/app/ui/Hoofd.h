@@ -9,7 +9,6 @@
 #include "documents/DocumentText.h"
 #include "documents/XmlTree.h"
 #include "pdf/PDFDoc.h"
-#include "update/UpdateCheck.h"
 
 #include <QJsonValue>
 #include <QMainWindow>
@@ -42,6 +41,7 @@ class PdfSurfaceWidget;
 class StringGrid;
 class TFormAbout;
 class TFormConfig;
+class UpdateRunner;
 class XmlTreeView;
 
 // Interface settings kept between runs (one field: the language code).
@@ -60,7 +60,7 @@ struct TForm1Options {
     std::string language;
 };
 
-class TForm1 : public QMainWindow {
+class TForm1 : public QMainWindow, public PaneHost {
     Q_OBJECT
 public:
     TForm1(std::unique_ptr<Prompts> prompts, TForm1Options options = {}, QWidget* parent = nullptr);
@@ -78,7 +78,7 @@ public:
     DocumentText documentText;              // the lines Memo1 shows
     QList<QPixmap> ImageList1;              // first picture: the about window's
 
-    Prompts& prompts() { return *prompts_; }
+    Prompts& prompts() override { return *prompts_; }
     const TForm1Options& options() const { return options_; }
 
     // ---- document opening ----
@@ -99,7 +99,7 @@ public:
     void DoUitgeverCheck();  // fills the about window's publisher line and picture
 
     // ---- settings, recent list, translation (HoofdSettings.cpp) ----
-    std::string Vertaal(const std::string& text);  // translate an interface text
+    std::string Vertaal(const std::string& text) override;  // translate an interface text
     void VertaalForm();                            // re-caption the window
     void LoadSettings();                           // read ConfigDir + "Kivora.cfg" and apply it
     void SaveSettings();                           // write the window's state to it
@@ -195,15 +195,12 @@ public:
     // before the boxes themselves, so no late focus change reaches a handler.
     std::unique_ptr<QObject> partyBoxWatcher;
 
-    // ---- update check (HoofdUpdate.cpp) ----
+    // ---- update check (the UpdateRunner) ----
+    UpdateRunner& updateRunner() { return *updates_; }
     void MI_UpdatesClick();  // Configuration > Search for updates
-    // DownloadNaarBestand: download URL into FileName with updateSource's limits and trust;
-    // true when the server answered 100–299 and the body was written.
-    bool DownloadNaarBestand(const std::string& URL, const std::string& FileName,
-                             std::size_t maxBytes = kMaxInstallerBytes);
-    // The update server, the trusted release key, transfer limits and the installer starter.
-    UpdateSource updateSource = UpdateSource::fromBuild();
-    bool updateRunning = false;  // an update check is under way (no second one meanwhile)
+    QFrame* Panel8() const;
+    QLabel* Label37() const;
+    QLabel* Label38() const;
 
     // Runs a handler: an exception becomes the error box and the program goes on.
     template <class F>
@@ -365,10 +362,6 @@ public:
     QCheckBox* CheckBox2;
     QCheckBox* CheckBox4;
 
-    QFrame* Panel8;
-    QLabel* Label37;
-    QLabel* Label38;
-
     TFormAbout* FormAbout;
 
 protected:
@@ -390,18 +383,17 @@ private:
     void buildTextTab();
     void buildPdfPane(QWidget* holder);
     void buildDeclarationPanel(QWidget* holder);
-    void buildUpdatePanel(QWidget* holder);
     void connectHandler(QAction* action, void (TForm1::*handler)());
     // Per-subsystem wiring, each in its own file, run at the end of construction.
     void setupSettings();
     void setupDocuments();
     void setupPdfPane();
     void setupEditing();
-    void setupUpdates();
     void setupDrop();
     void placeOverlays();
 
     std::unique_ptr<Prompts> prompts_;
+    UpdateRunner* updates_ = nullptr;
     TForm1Options options_;
     bool shown_ = false;
     QWidget* rightSide_ = nullptr;

@@ -1,5 +1,6 @@
 // The update check on the real window, against a real HTTPS server on 127.0.0.1.
 #include "app/ui/Hoofd.h"
+#include "update/ui/UpdateRunner.h"
 
 #include "../LoopbackHttps.h"
 
@@ -64,17 +65,17 @@ protected:
         QApplication::processEvents();
         form_->TempDir = temp_.string() + "/";
         form_->TempPdfFile = form_->TempDir + "Temp.PDF";
-        form_->updateSource.baseUrl = server_->baseUrl();
-        form_->updateSource.publicKeyHex = key_.publicKeyHex();
-        form_->updateSource.download.caBundle = server_->trustedCa();
-        form_->updateSource.starter = [this](const std::string& path) {
+        form_->updateRunner().updateSource().baseUrl = server_->baseUrl();
+        form_->updateRunner().updateSource().publicKeyHex = key_.publicKeyHex();
+        form_->updateRunner().updateSource().download.caBundle = server_->trustedCa();
+        form_->updateRunner().updateSource().starter = [this](const std::string& path) {
             ++seen_.calls;
             seen_.path = path;
             seen_.bytes = readBytes(path);
             struct stat st {};
             ::stat(path.c_str(), &st);
             seen_.mode = st.st_mode & 07777;
-            seen_.panelShown = form_->Panel8->isVisible();
+            seen_.panelShown = form_->Panel8()->isVisible();
             seen_.busy = QApplication::overrideCursor() != nullptr;
             return startSucceeds_;
         };
@@ -89,7 +90,7 @@ protected:
     // The check ended with the program still running and nothing left on screen.
     void expectStillRunning() const {
         EXPECT_TRUE(form_->isVisible());
-        EXPECT_FALSE(form_->Panel8->isVisible());
+        EXPECT_FALSE(form_->Panel8()->isVisible());
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
         EXPECT_TRUE(prompts_->errors.empty());
     }
@@ -121,12 +122,12 @@ TEST_F(UpdateCheck, TheMenuCommandReportsTheSameVersionOrAFailedVersionFetch) {
         {"untrusted certificate",
          [&] {
              publishRelease("0.63-4\n");
-             form_->updateSource.download.caBundle = server_->otherCa();
+             form_->updateRunner().updateSource().download.caBundle = server_->otherCa();
          },
          kDownloadFailed},
         {"connection refused",
          [&] {
-             form_->updateSource.baseUrl =
+             form_->updateRunner().updateSource().baseUrl =
                  "https://127.0.0.1:" + std::to_string(closedLoopbackPort()) + "/download/Kivora/";
          },
          kDownloadFailed},
@@ -134,8 +135,8 @@ TEST_F(UpdateCheck, TheMenuCommandReportsTheSameVersionOrAFailedVersionFetch) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         server_->clear();
-        form_->updateSource.baseUrl = server_->baseUrl();
-        form_->updateSource.download.caBundle = server_->trustedCa();
+        form_->updateRunner().updateSource().baseUrl = server_->baseUrl();
+        form_->updateRunner().updateSource().download.caBundle = server_->trustedCa();
         prompts_->messages.clear();
         c.arrange();
         form_->MI_Updates->trigger();
@@ -186,7 +187,7 @@ TEST_F(UpdateCheck, AVerifiedInstallerStartsAndTheWindowCloses) {
     EXPECT_FALSE(fs::exists(temp("setup-kivora.exe")));
     EXPECT_FALSE(form_->isVisible());        // closed through the window's own close
     EXPECT_FALSE(fs::exists(form_->TempPdfFile));  // with its closing work
-    EXPECT_FALSE(form_->Panel8->isVisible());
+    EXPECT_FALSE(form_->Panel8()->isVisible());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
@@ -200,12 +201,12 @@ TEST_F(UpdateCheck, AnInstallerThatFailsItsCheckIsDeletedAndNeverRuns) {
         {"signature by another key", [&] { server_->put(kSignaturePath, ReleaseKey().sign(kInstaller)); }},
         {"no signature published", [&] { fs::remove_all(root_ / "server" / "www" / "download" / "Kivora" / "1" /
                                                         "setup-Kivora.exe.sig"); }},
-        {"build without a trusted key", [&] { form_->updateSource.publicKeyHex.clear(); }},
+        {"build without a trusted key", [&] { form_->updateRunner().updateSource().publicKeyHex.clear(); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         prompts_->messages.clear();
-        form_->updateSource.publicKeyHex = key_.publicKeyHex();
+        form_->updateRunner().updateSource().publicKeyHex = key_.publicKeyHex();
         publishRelease("0.64-1\nx\n");
         c.arrange();
         form_->MI_UpdatesClick();
@@ -227,7 +228,7 @@ TEST_F(UpdateCheck, AnInstallerThatCannotBeStartedLeavesTheProgramRunning) {
     // The program's own starter on this platform: a Windows .exe does not run here.
     if (windowsExecutablesRunHere()) GTEST_SKIP() << "Windows executables run on this system";
     prompts_->messages.clear();
-    form_->updateSource.starter = startDetached;
+    form_->updateRunner().updateSource().starter = startDetached;
     form_->MI_UpdatesClick();
     EXPECT_EQ(prompts_->messages, (std::vector<std::string>{newVersion("0.64-1", "x"), kProcedureFailed}));
     expectStillRunning();
