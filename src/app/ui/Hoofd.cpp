@@ -10,6 +10,7 @@
 #include "documents/ui/MemoView.h"
 #include "documents/ui/XmlTreeModel.h"
 #include "pdf/ui/PdfSurfaceWidget.h"
+#include "editing/ui/PartyBoxes.h"
 #include "update/ui/UpdateRunner.h"
 
 #include <QAction>

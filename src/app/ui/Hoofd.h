@@ -37,6 +37,7 @@ namespace kivora {
 
 class DocumentView;
 class MemoView;
+class PartyBoxes;
 class PdfSurfaceWidget;
 class StringGrid;
 class TFormAbout;
@@ -188,12 +189,7 @@ public:
     bool mayDiscardChanges();
     // Writes the party boxes typed in but not yet finished into the document text.
     void finishPendingPartyEdits();
-    void partyBoxDone(int editNumber);  // Edit1EditingDone … Edit10EditingDone
-    bool partyTyped[11] = {};           // EditN typed in since it was last finished
-    bool partyEditRunning = false;      // a party box's handler is running
-    // Watches the party boxes for leaving them; released with the window's members,
-    // before the boxes themselves, so no late focus change reaches a handler.
-    std::unique_ptr<QObject> partyBoxWatcher;
+    PartyBoxes& partyBoxes() { return *party_; }
 
     // ---- update check (the UpdateRunner) ----
     UpdateRunner& updateRunner() { return *updates_; }
@@ -394,6 +390,8 @@ private:
 
     std::unique_ptr<Prompts> prompts_;
     UpdateRunner* updates_ = nullptr;
+    // Released with the window's members, before the boxes it watches.
+    std::unique_ptr<PartyBoxes> party_;
     TForm1Options options_;
     bool shown_ = false;
     QWidget* rightSide_ = nullptr;

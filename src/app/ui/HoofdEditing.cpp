@@ -4,8 +4,8 @@
 #include "base/ui/Controls.h"
 #include "documents/ui/DocumentView.h"
 #include "editing/AttachmentBlock.h"
-#include "editing/PartyEdit.h"
 #include "editing/SaveDocument.h"
+#include "editing/ui/PartyBoxes.h"
 #include "pdf/ui/PdfSurfaceWidget.h"
 
 #include <QApplication>
@@ -54,24 +54,6 @@ private:
     bool active_;
 };
 
-// Reports leaving a party box: its focus moving elsewhere. A focus-out because
-// the window itself was left (another program, a message box) or a popup
-// opened (a menu) is not leaving the box.
-class PartyBoxWatcher final : public QObject {
-public:
-    explicit PartyBoxWatcher(std::function<void(QObject*)> left) : left_(std::move(left)) {}
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::FocusOut) {
-            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) left_(watched);
-        }
-        return false;
-    }
-
-private:
-    std::function<void(QObject*)> left_;
-};
-
 // A PDF has its header within its first 1024 bytes.
 bool looksLikePdf(std::string_view bytes) {
     return bytes.substr(0, 1024 + 5).find("%PDF-") != std::string_view::npos;
@@ -101,17 +83,13 @@ void setButtonColour(QToolButton* button, const QColor& colour) {
 } // namespace
 
 void TForm1::setupEditing() {
-    auto* watcher = new PartyBoxWatcher([this](QObject* box) {
-        for (int n = 1; n <= 10; ++n)
-            if (edit(n) == box) guard([&] { partyBoxDone(n); });
+    party_ = std::make_unique<PartyBoxes>(*this, std::array<QLineEdit*, 10>{Edit1, Edit2, Edit3, Edit4, Edit5, Edit6,
+                                                                           Edit7, Edit8, Edit9, Edit10},
+                                          documentText);
+    connect(party_.get(), &PartyBoxes::documentEdited, this, [this] {
+        Memo1->refresh();
+        documentChanged = true;
     });
-    partyBoxWatcher.reset(watcher);
-    for (int n = 1; n <= 10; ++n) {
-        QLineEdit* box = edit(n);
-        box->installEventFilter(watcher);
-        connect(box, &QLineEdit::returnPressed, watcher, [this, n] { guard([&] { partyBoxDone(n); }); });
-        connect(box, &QLineEdit::textEdited, watcher, [this, n] { partyTyped[n] = true; });
-    }
     connect(Memo1, &DocumentView::textEdited, this, [this] { documentChanged = true; });
     connect(SB_RemovePDF, &QToolButton::clicked, this, [this] { guard([&] { SB_RemovePDFClick(); }); });
     connect(SB_ReplacePDF, &QToolButton::clicked, this, [this] { guard([&] { SB_ReplacePDFClick(); }); });
@@ -123,43 +101,17 @@ void TForm1::setupEditing() {
 
 // ---- party boxes ----
 
-void TForm1::partyBoxDone(int editNumber) {
-    if (partyEditRunning) return;  // a message box of this handler moved the focus
-    partyEditRunning = true;
-    struct Reset {
-        bool& flag;
-        ~Reset() { flag = false; }
-    } reset{partyEditRunning};
-    QLineEdit* box = edit(editNumber);
-    partyTyped[editNumber] = false;
-    std::string text = box->text().toStdString();
-    if (editNumber == 5 || editNumber == 10) {
-        text = normaliseVatNumber(text);
-        box->setText(fromUtf8(text));
-    }
-    const PartyEditResult result = editPartyBox(documentText, editNumber, text);
-    if (result.changed) {
-        Memo1->refresh();
-        documentChanged = true;
-    }
-    if (!result.complete) prompts().information(kPartyEditMessage);
-}
-
-void TForm1::Edit1EditingDone() { partyBoxDone(1); }
-void TForm1::Edit2EditingDone() { partyBoxDone(2); }
-void TForm1::Edit3EditingDone() { partyBoxDone(3); }
-void TForm1::Edit4EditingDone() { partyBoxDone(4); }
-void TForm1::Edit5EditingDone() { partyBoxDone(5); }
-void TForm1::Edit6EditingDone() { partyBoxDone(6); }
-void TForm1::Edit7EditingDone() { partyBoxDone(7); }
-void TForm1::Edit8EditingDone() { partyBoxDone(8); }
-void TForm1::Edit9EditingDone() { partyBoxDone(9); }
-void TForm1::Edit10EditingDone() { partyBoxDone(10); }
-
-void TForm1::finishPendingPartyEdits() {
-    for (int n = 1; n <= 10; ++n)
-        if (partyTyped[n]) guard([&] { partyBoxDone(n); });
-}
+void TForm1::Edit1EditingDone() { party_->partyBoxDone(1); }
+void TForm1::Edit2EditingDone() { party_->partyBoxDone(2); }
+void TForm1::Edit3EditingDone() { party_->partyBoxDone(3); }
+void TForm1::Edit4EditingDone() { party_->partyBoxDone(4); }
+void TForm1::Edit5EditingDone() { party_->partyBoxDone(5); }
+void TForm1::Edit6EditingDone() { party_->partyBoxDone(6); }
+void TForm1::Edit7EditingDone() { party_->partyBoxDone(7); }
+void TForm1::Edit8EditingDone() { party_->partyBoxDone(8); }
+void TForm1::Edit9EditingDone() { party_->partyBoxDone(9); }
+void TForm1::Edit10EditingDone() { party_->partyBoxDone(10); }
+void TForm1::finishPendingPartyEdits() { party_->finishPendingPartyEdits(); }
 
 bool TForm1::mayDiscardChanges() {
     finishPendingPartyEdits();
