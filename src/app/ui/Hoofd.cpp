@@ -6,6 +6,8 @@
 #include "app/ui/over.h"
 #include "base/ui/Controls.h"
 #include "documents/UblReader.h"
+#include "documents/VatReader.h"
+#include "documents/ui/DeclarationPanel.h"
 #include "documents/ui/DocumentView.h"
 #include "documents/ui/MemoView.h"
 #include "documents/ui/XmlTreeModel.h"
@@ -113,11 +115,11 @@ TForm1::TForm1(std::unique_ptr<Prompts> prompts, TForm1Options options, QWidget*
     TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
     auto* vatLayout = new QVBoxLayout(TabSheet2);
     vatLayout->setContentsMargins(2, 2, 2, 2);
-    StringGrid3 = new StringGrid(QStringLiteral("StringGrid3"), 42, TabSheet2);
-    StringGrid3->setSelectionBehavior(QAbstractItemView::SelectRows);
-    vatLayout->addWidget(StringGrid3);
+    auto* declarationsGrid = new StringGrid(QStringLiteral("StringGrid3"), kVatColumns, TabSheet2);
+    declarationsGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    vatLayout->addWidget(declarationsGrid);
     PageControl1->addTab(TabSheet2, QStringLiteral("VatDeclarations"));
-    PageControl1->setTabVisible(4, false);
+    PageControl1->setTabVisible(PageControl1->indexOf(TabSheet2), false);
     PageControl1->setCurrentIndex(0);
 
     Panel7 = panel("Panel7", Panel1, skyBlue());
@@ -142,7 +144,8 @@ TForm1::TForm1(std::unique_ptr<Prompts> prompts, TForm1Options options, QWidget*
     rightLayout->setContentsMargins(0, 0, 0, 0);
     buildPdfPane(rightSide_);
     rightLayout->addWidget(Panel10);
-    buildDeclarationPanel(rightSide_);
+    // Covers the PDF pane while a VAT declaration is shown; kept out of the layout.
+    declarations_ = new DeclarationPanel(*this, rightSide_, declarationsGrid);
     rightSide_->installEventFilter(this);
     updates_ = new UpdateRunner(*this, central);
     connect(updates_, &UpdateRunner::installerStarted, this, &QWidget::close);
@@ -504,54 +507,11 @@ void TForm1::buildPdfPane(QWidget* holder) {
     v->addWidget(Panel21);
 }
 
-void TForm1::buildDeclarationPanel(QWidget* holder) {
-    // Covers the PDF pane while a VAT declaration is shown; kept out of the layout.
-    PanelBTW = panel("PanelBTW", holder, lightGrey());
-    PanelBTW->setFrameShape(QFrame::Box);
-    auto* v = new QVBoxLayout(PanelBTW);
-    v->setContentsMargins(0, 0, 0, 6);
-    v->addWidget(titleLabel("P_TaxReturn", QStringLiteral("TAX RETURN"), PanelBTW));
-    auto* g = new QGridLayout;
-    g->setContentsMargins(8, 4, 8, 4);
-    Label39 = label("Label39", QStringLiteral("Jaar:"), PanelBTW);
-    Label40 = label("Label40", QString(), PanelBTW);
-    Label41 = label("Label41", QStringLiteral("Periode:"), PanelBTW);
-    Label42 = label("Label42", QString(), PanelBTW);
-    Label44 = label("Label44", QStringLiteral("Reference:"), PanelBTW);
-    Label45 = label("Label45", QString(), PanelBTW);
-    Label46 = label("Label46", QString(), PanelBTW);
-    for (QLabel* l : {Label40, Label42, Label45, Label46}) setBold(l);
-    g->addWidget(Label39, 0, 0);
-    g->addWidget(Label40, 0, 1);
-    g->addWidget(Label41, 0, 2);
-    g->addWidget(Label42, 0, 3);
-    g->addWidget(Label44, 1, 0);
-    g->addWidget(Label45, 1, 1, 1, 3);
-    g->addWidget(Label46, 2, 0, 1, 4);
-    g->setColumnStretch(3, 1);
-    v->addLayout(g);
-    StringGrid2 = new StringGrid(QStringLiteral("StringGrid2"), 2, PanelBTW);
-    StringGrid2->setTitles({"VAK", "WAARDE"});
-    StringGrid2->setRightAligned(1, true);
-    v->addWidget(StringGrid2, 1);
-    auto makeCheck = [&](const char* name, const char* caption) {
-        auto* c = new QCheckBox(QString::fromLatin1(caption), PanelBTW);
-        c->setObjectName(QString::fromLatin1(name));
-        c->setEnabled(false);
-        v->addWidget(c);
-        return c;
-    };
-    CheckBox1 = makeCheck("CheckBox1", "Klanten Listing Nihil");
-    CheckBox2 = makeCheck("CheckBox2", "Vraag terug betaling");
-    CheckBox4 = makeCheck("CheckBox4", "Betaling");
-    PanelBTW->hide();
-}
-
 void TForm1::placeOverlays() {
-    if (rightSide_) PanelBTW->setGeometry(Panel10->geometry());
+    if (declarations_) declarations_->setGeometry(Panel10->geometry());
     if (QWidget* c = centralWidget(); c && updates_)
         Panel8()->move((c->width() - Panel8()->width()) / 2, (c->height() - Panel8()->height()) / 2);
-    PanelBTW->raise();
+    if (declarations_) declarations_->raise();
     if (updates_) Panel8()->raise();
 }
 

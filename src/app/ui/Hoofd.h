@@ -6,6 +6,7 @@
 #include "base/ui/Controls.h"
 #include "base/ui/PaneHost.h"
 #include "base/ui/Prompts.h"
+#include "documents/ui/DeclarationPanel.h"
 #include "documents/DocumentText.h"
 #include "documents/XmlTree.h"
 #include "pdf/PDFDoc.h"
@@ -123,9 +124,8 @@ public:
     void ToonUBLGegevens();             // interpret and show the document
     void ToonVATConsignmentGegevens();  // show a VAT declaration
     // VAT declaration (HoofdVat.cpp)
-    void StringGrid3Click();      // show StringGrid3's current row in the declaration panel
-    void setupVatDeclarations();  // StringGrid3's titles, alignment and row click
-    bool vatGridFilling = false;  // a declaration is being shown: row changes are not clicks
+    DeclarationPanel& declarationPanel() { return *declarations_; }
+    void StringGrid3Click() { declarations_->StringGrid3Click(); }  // show StringGrid3's current row in the panel
 
     // ---- embedded PDF (HoofdPdf.cpp) ----
     void ToonPDF(const std::string& path);      // show the embedded PDF
@@ -316,7 +316,7 @@ public:
     DocumentView* Memo1;
     QCheckBox* CB_Wordwrap;
 
-    StringGrid* StringGrid3;
+    StringGrid* StringGrid3() const { return declarations_->StringGrid3(); }
 
     QFrame* Panel7;
     QLabel* L_UBLVersion;
@@ -345,18 +345,19 @@ public:
     QScrollBar* HScrollBar;
     QLabel* lblPreviewStatus;
 
-    QFrame* PanelBTW;
-    QLabel* Label39;
-    QLabel* Label40;
-    QLabel* Label41;
-    QLabel* Label42;
-    QLabel* Label44;
-    QLabel* Label45;
-    QLabel* Label46;
-    StringGrid* StringGrid2;
-    QCheckBox* CheckBox1;
-    QCheckBox* CheckBox2;
-    QCheckBox* CheckBox4;
+    // The declaration panel's controls.
+    QFrame* PanelBTW() const { return declarations_; }
+    QLabel* Label39() const { return declarations_->Label39(); }
+    QLabel* Label40() const { return declarations_->Label40(); }
+    QLabel* Label41() const { return declarations_->Label41(); }
+    QLabel* Label42() const { return declarations_->Label42(); }
+    QLabel* Label44() const { return declarations_->Label44(); }
+    QLabel* Label45() const { return declarations_->Label45(); }
+    QLabel* Label46() const { return declarations_->Label46(); }
+    StringGrid* StringGrid2() const { return declarations_->StringGrid2(); }
+    QCheckBox* CheckBox1() const { return declarations_->CheckBox1(); }
+    QCheckBox* CheckBox2() const { return declarations_->CheckBox2(); }
+    QCheckBox* CheckBox4() const { return declarations_->CheckBox4(); }
 
     TFormAbout* FormAbout;
 
@@ -378,7 +379,6 @@ private:
     void buildInvoiceTab();
     void buildTextTab();
     void buildPdfPane(QWidget* holder);
-    void buildDeclarationPanel(QWidget* holder);
     void connectHandler(QAction* action, void (TForm1::*handler)());
     // Per-subsystem wiring, each in its own file, run at the end of construction.
     void setupSettings();
@@ -389,6 +389,7 @@ private:
     void placeOverlays();
 
     std::unique_ptr<Prompts> prompts_;
+    DeclarationPanel* declarations_ = nullptr;
     UpdateRunner* updates_ = nullptr;
     // Released with the window's members, before the boxes it watches.
     std::unique_ptr<PartyBoxes> party_;

@@ -49,7 +49,7 @@ QJsonObject windowSnapshot(const TForm1& f, const ScriptedPrompts& prompts) {
     o["TreeView1"] = tree;
 
     for (const QLabel* l : {f.Label10, f.Label32, f.Label12, f.Label14, f.Label16, f.LB_TaxCategory, f.P_Supplier,
-                            f.P_Customer, f.Label40, f.Label41, f.Label42, f.Label45, f.Label46, f.lblPageCount})
+                            f.P_Customer, f.Label40(), f.Label41(), f.Label42(), f.Label45(), f.Label46(), f.lblPageCount})
         o[l->objectName()] = l->text();
     o["Label12.color"] = colourText(f.Label12);
     o["Label16.color"] = colourText(f.Label16);
@@ -59,17 +59,17 @@ QJsonObject windowSnapshot(const TForm1& f, const ScriptedPrompts& prompts) {
     for (const std::string& line : f.Memo2->lines()) memo.append(fromUtf8(line));
     o["Memo2"] = memo;
     o["SG_InvoiceLines"] = gridRows(f.SG_InvoiceLines);
-    o["StringGrid2"] = gridRows(f.StringGrid2);
-    o["StringGrid3"] = gridRows(f.StringGrid3);
+    o["StringGrid2"] = gridRows(f.StringGrid2());
+    o["StringGrid3"] = gridRows(f.StringGrid3());
     o["panelColor"] = f.panelColour().name(QColor::HexRgb).toLower();
     o["PageControl1.index"] = f.PageControl1->currentIndex();
     o["TabFactuur.visible"] = f.PageControl1->isTabVisible(f.PageControl1->indexOf(f.TabFactuur));
     o["TabSheet2.visible"] = f.PageControl1->isTabVisible(f.PageControl1->indexOf(f.TabSheet2));
-    o["PanelBTW.visible"] = !f.PanelBTW->isHidden();
+    o["PanelBTW.visible"] = !f.PanelBTW()->isHidden();
     o["MI_SaveAs.enabled"] = f.MI_SaveAs->isEnabled();
-    o["CheckBox1"] = f.CheckBox1->isChecked();
-    o["CheckBox2"] = f.CheckBox2->isChecked();
-    o["CheckBox4"] = f.CheckBox4->isChecked();
+    o["CheckBox1"] = f.CheckBox1()->isChecked();
+    o["CheckBox2"] = f.CheckBox2()->isChecked();
+    o["CheckBox4"] = f.CheckBox4()->isChecked();
     o["pdf"] = f.pdfSnapshot();
     return o;
 }

@@ -1,6 +1,7 @@
 #include "editing/ui/PartyBoxes.h"
 
 #include "base/ui/Controls.h"
+#include "base/ui/FlagScope.h"
 #include "base/ui/PaneHost.h"
 #include "editing/PartyEdit.h"
 
@@ -52,11 +53,7 @@ PartyBoxes::~PartyBoxes() = default;
 
 void PartyBoxes::partyBoxDone(int editNumber) {
     if (running_) return;  // a message box of this handler moved the focus
-    running_ = true;
-    struct Reset {
-        bool& flag;
-        ~Reset() { flag = false; }
-    } reset{running_};
+    const FlagScope running(running_);
     QLineEdit* b = box(editNumber);
     typed_[static_cast<std::size_t>(editNumber)] = false;
     std::string text = b->text().toStdString();

@@ -2,6 +2,7 @@
 
 #include "app/Files.h"
 #include "base/ui/Controls.h"
+#include "base/ui/FlagScope.h"
 #include "base/ui/PaneHost.h"
 
 #include <QApplication>
@@ -61,11 +62,7 @@ bool UpdateRunner::DownloadNaarBestand(const std::string& URL, const std::string
 void UpdateRunner::MI_UpdatesClick(const std::string& TempDir) {
     // The panel step lets pending events run; a second click arriving then is not a second check.
     if (running_) return;
-    running_ = true;
-    struct Running {
-        bool& flag;
-        ~Running() { flag = false; }
-    } running{running_};
+    const FlagScope running(running_);
     Prompts& prompts = host_.prompts();
 
     const std::string versionFile = TempDir + kVersionFileName;

@@ -53,7 +53,7 @@ TEST_F(MainWindowTest, DesignLayoutNamesAndStartState) {
     const QStringList tabs = {"Identity", "Invoice", "XML", "Text", "VatDeclarations"};
     for (int k = 0; k < 5; ++k) EXPECT_EQ(f.PageControl1->tabText(k), tabs[k]);
     EXPECT_FALSE(f.PageControl1->isTabVisible(4));
-    EXPECT_TRUE(f.PanelBTW->isHidden());
+    EXPECT_TRUE(f.PanelBTW()->isHidden());
     EXPECT_TRUE(f.Panel8()->isHidden());
     EXPECT_FALSE(f.MI_Close->isEnabled());
     EXPECT_FALSE(f.MI_Save->isVisible());

@@ -1,13 +1,16 @@
-// Main window: interpretation of the opened document.
+// Main window: the interpretation of the opened document, an invoice or a VAT declaration.
 #include "app/ui/Hoofd.h"
-#include "base/ui/Controls.h"
-#include "documents/ui/MemoView.h"
 
+#include "base/ui/Controls.h"
 #include "base/ui/StringGrid.h"
 #include "documents/UblReader.h"
+#include "documents/VatReader.h"
+#include "documents/ui/DeclarationPanel.h"
+#include "documents/ui/MemoView.h"
 #include "documents/ui/XmlTreeModel.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -23,7 +26,12 @@ const QColor kMissingColour(255, 0, 0);
 
 } // namespace
 
-void TForm1::setupDocuments() { setupVatDeclarations(); }
+void TForm1::setupDocuments() {
+    // A declaration row shown in the panel shows its declarant in the identity boxes.
+    connect(declarations_, &DeclarationPanel::declarantShown, this, [this](const QStringList& fields) {
+        for (int n = 1; n <= 5; ++n) edit(n)->setText(fields.value(n - 1));
+    });
+}
 
 void TForm1::ToonUBLGegevens() {
     if (PageControl1->currentIndex() == 4) PageControl1->setCurrentIndex(0);
@@ -44,7 +52,7 @@ void TForm1::ToonUBLGegevens() {
         return;
     }
 
-    PanelBTW->hide();
+    declarations_->hide();
     P_Supplier->setText(fromUtf8(Vertaal("Supplier")));
     P_Customer->setText(fromUtf8(Vertaal("Customer")));
     MI_SaveAs->setEnabled(true);
@@ -84,6 +92,39 @@ void TForm1::ToonUBLGegevens() {
         fromUtf8(taxCategoryCaption(Edit13->text().toStdString(), [this](const std::string& t) { return Vertaal(t); })));
 
     setPanelColour(v.credit ? kCreditColour : kNormalColour);
+}
+
+void TForm1::ToonVATConsignmentGegevens() {
+    const XmlTree* tree = TreeView1->xmlModel()->tree();
+    const VatConsignmentView v = tree ? readVatConsignment(*tree) : VatConsignmentView{};
+    const FlagScope filling = declarations_->filling();
+
+    // Preparation: the window in its declaration state.
+    P_Supplier->setText(QStringLiteral("Declarant"));
+    P_Customer->setText(QStringLiteral("Representative"));
+    MI_SaveAs->setEnabled(false);
+    declarations_->show();
+    placeOverlays();
+    declarations_->clearDeclaration();
+    PageControl1->setTabVisible(PageControl1->indexOf(TabFactuur), false);
+    PageControl1->setTabVisible(PageControl1->indexOf(TabSheet2), true);
+
+    // Representative, first declarant, reference, amounts, period, flags.
+    for (int n = 1; n <= 10; ++n)
+        if (const auto& text = v.edit[static_cast<std::size_t>(n)]) edit(n)->setText(fromUtf8(*text));
+    if (v.taxCategoryCaption) LB_TaxCategory->setText(fromUtf8(*v.taxCategoryCaption));
+    if (!v.memo.empty()) Memo2->appendUtf8Lines(v.memo.text());
+    declarations_->showFirstPass(v);
+
+    QApplication::processEvents();
+
+    // One grid row per declaration; several: show the list and the first of them.
+    declarations_->showDeclarations(v);
+    if (StringGrid3()->rowCount() > 2) {
+        PageControl1->setCurrentWidget(TabSheet2);
+        QApplication::processEvents();
+        declarations_->showFirstDeclaration();
+    }
 }
 
 } // namespace kivora
