@@ -11,7 +11,7 @@
 #include "documents/ui/DocumentView.h"
 #include "documents/ui/MemoView.h"
 #include "documents/ui/XmlTreeModel.h"
-#include "pdf/ui/PdfSurfaceWidget.h"
+#include "pdf/ui/PdfPane.h"
 #include "editing/ui/PartyBoxes.h"
 #include "update/ui/UpdateRunner.h"
 
@@ -142,8 +142,8 @@ TForm1::TForm1(std::unique_ptr<Prompts> prompts, TForm1Options options, QWidget*
     rightSide_->setObjectName(QStringLiteral("rightSide"));
     auto* rightLayout = new QVBoxLayout(rightSide_);
     rightLayout->setContentsMargins(0, 0, 0, 0);
-    buildPdfPane(rightSide_);
-    rightLayout->addWidget(Panel10);
+    pdf_ = new PdfPane(*this, rightSide_);
+    rightLayout->addWidget(pdf_);
     // Covers the PDF pane while a VAT declaration is shown; kept out of the layout.
     declarations_ = new DeclarationPanel(*this, rightSide_, declarationsGrid);
     rightSide_->installEventFilter(this);
@@ -435,80 +435,8 @@ void TForm1::buildTextTab() {
     PageControl1->addTab(TabText, QStringLiteral("Text"));
 }
 
-void TForm1::buildPdfPane(QWidget* holder) {
-    Panel10 = panel("Panel10", holder);
-    auto* v = new QVBoxLayout(Panel10);
-    v->setContentsMargins(0, 4, 8, 5);
-    v->setSpacing(0);
-
-    Panel22 = panel("Panel22", Panel10, skyBlue());
-    Panel22->setFixedHeight(53);
-    auto* bar = new QHBoxLayout(Panel22);
-    bar->setContentsMargins(6, 2, 6, 2);
-    sbFirst = toolButton("sbFirst", QStyle::SP_MediaSkipBackward, QString(), Panel22);
-    sbPrior = toolButton("sbPrior", QStyle::SP_MediaSeekBackward, QString(), Panel22);
-    lblPageCount = label("lblPageCount", QStringLiteral("1/1"), Panel22);
-    setBold(lblPageCount);
-    QPalette rp = lblPageCount->palette();
-    rp.setColor(QPalette::WindowText, Qt::red);
-    lblPageCount->setPalette(rp);
-    sbNext = toolButton("sbNext", QStyle::SP_MediaSeekForward, QString(), Panel22);
-    sbLast = toolButton("sbLast", QStyle::SP_MediaSkipForward, QString(), Panel22);
-    cbZoom = new QComboBox(Panel22);
-    cbZoom->setObjectName(QStringLiteral("cbZoom"));
-    cbZoom->addItems({"Zoom", "10", "15", "20", "25", "30", "35", "40", "45", "50", "55", "60", "65",
-                      "70", "75", "80", "85", "90", "95", "100", "110", "120", "150", "200", "200", "400"});
-    cbZoom->setCurrentIndex(10);
-    SB_Print = toolButton("SB_Print", QStyle::SP_FileDialogDetailedView, QString(), Panel22);
-    SB_Print->setVisible(false);
-    SB_Print->setEnabled(false);
-    SB_RemovePDF = toolButton("SB_RemovePDF", QStyle::SP_TrashIcon, QStringLiteral("Remove PDF from UBL-document"), Panel22);
-    SB_ReplacePDF = toolButton("SB_ReplacePDF", QStyle::SP_BrowserReload,
-                               QStringLiteral("Replace PDF in UBL-document with another PDF"), Panel22);
-    SB_ExtractPDF = toolButton("SB_ExtractPDF", QStyle::SP_DialogSaveButton,
-                               QStringLiteral("Extract and save the PDF as ..."), Panel22);
-    SB_OpenPDF = toolButton("SB_OpenPDF", QStyle::SP_DialogOpenButton,
-                            QStringLiteral("Open PDF in the default PDF viewer"), Panel22);
-    for (QWidget* w : {static_cast<QWidget*>(sbFirst), static_cast<QWidget*>(sbPrior),
-                       static_cast<QWidget*>(lblPageCount), static_cast<QWidget*>(sbNext),
-                       static_cast<QWidget*>(sbLast), static_cast<QWidget*>(cbZoom)})
-        bar->addWidget(w);
-    bar->addStretch(1);
-    for (QWidget* w : {SB_Print, SB_RemovePDF, SB_ReplacePDF, SB_ExtractPDF, SB_OpenPDF}) bar->addWidget(w);
-    v->addWidget(Panel22);
-
-    auto* middle = new QHBoxLayout;
-    middle->setSpacing(0);
-    pnlHolder = panel("pnlHolder", Panel10, skyBlue());
-    auto* holderLayout = new QVBoxLayout(pnlHolder);
-    pnlHolderCaption = label("pnlHolderCaption", QStringLiteral("Loading ..."), pnlHolder);
-    pnlHolderCaption->setAlignment(Qt::AlignCenter);
-    holderLayout->addWidget(pnlHolderCaption);
-    vsPDF = new PdfSurfaceWidget(pnlHolder);
-    vsPDF->setObjectName(QStringLiteral("vsPDF"));
-    vsPDF->setCursor(Qt::PointingHandCursor);
-    vsPDF->hide();
-    middle->addWidget(pnlHolder, 1);
-    VScrollBar = new QScrollBar(Qt::Vertical, Panel10);
-    VScrollBar->setObjectName(QStringLiteral("VScrollBar"));
-    middle->addWidget(VScrollBar);
-    v->addLayout(middle, 1);
-
-    Panel21 = panel("Panel21", Panel10);
-    auto* bottom = new QVBoxLayout(Panel21);
-    bottom->setContentsMargins(0, 0, 0, 0);
-    bottom->setSpacing(2);
-    HScrollBar = new QScrollBar(Qt::Horizontal, Panel21);
-    HScrollBar->setObjectName(QStringLiteral("HScrollBar"));
-    lblPreviewStatus = label("lblPreviewStatus", QStringLiteral("-"), Panel21);
-    lblPreviewStatus->setAlignment(Qt::AlignCenter);
-    bottom->addWidget(HScrollBar);
-    bottom->addWidget(lblPreviewStatus);
-    v->addWidget(Panel21);
-}
-
 void TForm1::placeOverlays() {
-    if (declarations_) declarations_->setGeometry(Panel10->geometry());
+    if (declarations_) declarations_->setGeometry(pdf_->geometry());
     if (QWidget* c = centralWidget(); c && updates_)
         Panel8()->move((c->width() - Panel8()->width()) / 2, (c->height() - Panel8()->height()) / 2);
     if (declarations_) declarations_->raise();
@@ -691,7 +619,7 @@ std::optional<QColor> TForm1::labelColour(const QLabel* label) {
 }
 
 void TForm1::setPanelColour(const QColor& colour) {
-    for (QWidget* w : {static_cast<QWidget*>(Panel1), static_cast<QWidget*>(Panel22), static_cast<QWidget*>(pnlHolder)}) {
+    for (QWidget* w : {static_cast<QWidget*>(Panel1), static_cast<QWidget*>(Panel22()), static_cast<QWidget*>(pnlHolder())}) {
         QPalette pal = w->palette();
         pal.setColor(QPalette::Window, colour);
         w->setPalette(pal);

@@ -9,7 +9,7 @@
 #include "documents/ui/DeclarationPanel.h"
 #include "documents/DocumentText.h"
 #include "documents/XmlTree.h"
-#include "pdf/PDFDoc.h"
+#include "pdf/ui/PdfPane.h"
 
 #include <QJsonValue>
 #include <QMainWindow>
@@ -127,41 +127,36 @@ public:
     DeclarationPanel& declarationPanel() { return *declarations_; }
     void StringGrid3Click() { declarations_->StringGrid3Click(); }  // show StringGrid3's current row in the panel
 
-    // ---- embedded PDF (HoofdPdf.cpp) ----
+    // ---- the document's PDF (HoofdPdf.cpp) and the preview pane (the PdfPane) ----
+    PdfPane& pdfPane() { return *pdf_; }
     void ToonPDF(const std::string& path);      // show the embedded PDF
-    void releasePdfDocument();                  // release the shown PDF
     void showPdfFile(const std::string& path);  // PDF fallback: show a PDF file in the preview
-    // The shown PDF for the snapshot: null, or {pageCount, pageIndex}.
-    QJsonValue pdfSnapshot() const;
-    void ToonPagina(int PageIndex);  // show page PageIndex (zero-based) of PdfDocument
-    void cbZoomChange();             // apply the zoom list's choice
-    void vsPDFRedraw(QImage& Bitmap);
-    void pnlHolderResize();
-    void VScrollBarScroll(int ScrollPos);
-    void HScrollBarScroll(int ScrollPos);
-    void vsPDFMouseDown(int X, int Y);
-    void vsPDFMouseMove(int X, int Y);
-    void vsPDFMouseUp();
-    void vsPDFMouseWheelDown();
-    void vsPDFMouseWheelUp();
-    void sbFirstClick();
-    void sbPriorClick();
-    void sbNextClick();
-    void sbLastClick();
-    void SB_OpenPDFClick();     // hand TempPdfFile to the desktop's PDF application
-    void SB_ExtractPDFClick();  // save the document's PDF under a chosen name
-    void SB_PrintClick();       // hidden, does nothing
-    std::unique_ptr<TPDFDoc> PdfDocument;  // the shown PDF, or none
-    double ZoomFactor = 0;                 // the preview's scale, 1.0 = 100 %; 0 until the first cbZoomChange
-    bool Dragging = false;                 // panning with the mouse
-    int DragX = 0;                         // mouse position last taken while panning
-    int DragY = 0;
+    void SB_OpenPDFClick();                     // hand TempPdfFile to the desktop's PDF application
+    void SB_ExtractPDFClick();                  // save the document's PDF under a chosen name
     // The name SaveDialog1 last returned; it opens with it (shared with Save As).
     std::string SaveDialog1FileName;
     // How SB_OpenPDFClick hands a file to the desktop (tests replace it).
     std::function<void(const std::string&)> openWithDesktop;
-    int zoomIndexShown = -1;  // the cbZoom item whose zoom the pane last showed
-    void showFirstPage();     // ToonPagina(0), then cbZoomChange, for a freshly opened PdfDocument
+    // The pane's handlers.
+    void releasePdfDocument() { pdf_->releasePdfDocument(); }
+    QJsonValue pdfSnapshot() const { return pdf_->pdfSnapshot(); }
+    void showFirstPage() { pdf_->showFirstPage(); }
+    void ToonPagina(int PageIndex) { pdf_->ToonPagina(PageIndex); }
+    void cbZoomChange() { pdf_->cbZoomChange(); }
+    void vsPDFRedraw(QImage& Bitmap) { pdf_->vsPDFRedraw(Bitmap); }
+    void pnlHolderResize() { pdf_->pnlHolderResize(); }
+    void VScrollBarScroll(int ScrollPos) { pdf_->VScrollBarScroll(ScrollPos); }
+    void HScrollBarScroll(int ScrollPos) { pdf_->HScrollBarScroll(ScrollPos); }
+    void vsPDFMouseDown(int X, int Y) { pdf_->vsPDFMouseDown(X, Y); }
+    void vsPDFMouseMove(int X, int Y) { pdf_->vsPDFMouseMove(X, Y); }
+    void vsPDFMouseUp() { pdf_->vsPDFMouseUp(); }
+    void vsPDFMouseWheelDown() { pdf_->vsPDFMouseWheelDown(); }
+    void vsPDFMouseWheelUp() { pdf_->vsPDFMouseWheelUp(); }
+    void sbFirstClick() { pdf_->sbFirstClick(); }
+    void sbPriorClick() { pdf_->sbPriorClick(); }
+    void sbNextClick() { pdf_->sbNextClick(); }
+    void sbLastClick() { pdf_->sbLastClick(); }
+    void SB_PrintClick() { pdf_->SB_PrintClick(); }
 
     // ---- editing and saving (HoofdEditing.cpp) ----
     // Finishing a party box (Enter, or leaving it) rewrites its line of the document text.
@@ -324,26 +319,27 @@ public:
     QLabel* L_Created;
     QLabel* Label32;
 
-    QFrame* Panel10;
-    QFrame* Panel22;
-    QToolButton* sbFirst;
-    QToolButton* sbPrior;
-    QLabel* lblPageCount;
-    QToolButton* sbNext;
-    QToolButton* sbLast;
-    QComboBox* cbZoom;
-    QToolButton* SB_RemovePDF;
-    QToolButton* SB_ReplacePDF;
-    QToolButton* SB_ExtractPDF;
-    QToolButton* SB_OpenPDF;
-    QToolButton* SB_Print;
-    QFrame* pnlHolder;
-    QLabel* pnlHolderCaption;
-    PdfSurfaceWidget* vsPDF;
-    QScrollBar* VScrollBar;
-    QFrame* Panel21;
-    QScrollBar* HScrollBar;
-    QLabel* lblPreviewStatus;
+    // The preview pane's controls.
+    QFrame* Panel10() const { return pdf_; }
+    QFrame* Panel22() const { return pdf_->Panel22(); }
+    QToolButton* sbFirst() const { return pdf_->sbFirst(); }
+    QToolButton* sbPrior() const { return pdf_->sbPrior(); }
+    QLabel* lblPageCount() const { return pdf_->lblPageCount(); }
+    QToolButton* sbNext() const { return pdf_->sbNext(); }
+    QToolButton* sbLast() const { return pdf_->sbLast(); }
+    QComboBox* cbZoom() const { return pdf_->cbZoom(); }
+    QToolButton* SB_RemovePDF() const { return pdf_->SB_RemovePDF(); }
+    QToolButton* SB_ReplacePDF() const { return pdf_->SB_ReplacePDF(); }
+    QToolButton* SB_ExtractPDF() const { return pdf_->SB_ExtractPDF(); }
+    QToolButton* SB_OpenPDF() const { return pdf_->SB_OpenPDF(); }
+    QToolButton* SB_Print() const { return pdf_->SB_Print(); }
+    QFrame* pnlHolder() const { return pdf_->pnlHolder(); }
+    QLabel* pnlHolderCaption() const { return pdf_->pnlHolderCaption(); }
+    PdfSurfaceWidget* vsPDF() const { return pdf_->vsPDF(); }
+    QScrollBar* VScrollBar() const { return pdf_->VScrollBar(); }
+    QFrame* Panel21() const { return pdf_->Panel21(); }
+    QScrollBar* HScrollBar() const { return pdf_->HScrollBar(); }
+    QLabel* lblPreviewStatus() const { return pdf_->lblPreviewStatus(); }
 
     // The declaration panel's controls.
     QFrame* PanelBTW() const { return declarations_; }
@@ -378,7 +374,6 @@ private:
     void buildIdentityTab();
     void buildInvoiceTab();
     void buildTextTab();
-    void buildPdfPane(QWidget* holder);
     void connectHandler(QAction* action, void (TForm1::*handler)());
     // Per-subsystem wiring, each in its own file, run at the end of construction.
     void setupSettings();
@@ -389,6 +384,7 @@ private:
     void placeOverlays();
 
     std::unique_ptr<Prompts> prompts_;
+    PdfPane* pdf_ = nullptr;
     DeclarationPanel* declarations_ = nullptr;
     UpdateRunner* updates_ = nullptr;
     // Released with the window's members, before the boxes it watches.

@@ -6,7 +6,7 @@
 #include "editing/AttachmentBlock.h"
 #include "editing/SaveDocument.h"
 #include "editing/ui/PartyBoxes.h"
-#include "pdf/ui/PdfSurfaceWidget.h"
+#include "pdf/ui/PdfPane.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -62,13 +62,12 @@ bool looksLikePdf(std::string_view bytes) {
 // The whole removal of the attachment block: the scan, the deletion of a bare
 // block and, when deleted, the preview emptied. Returns the scan's bounds.
 AttachmentBounds removeAttachment(TForm1& form) {
-    DisabledWhileRunning off(form.SB_RemovePDF);
+    DisabledWhileRunning off(form.SB_RemovePDF());
     const AttachmentBounds bounds = scanAttachmentBounds(form.documentText);
     if (removeAttachmentBlock(form.documentText, bounds)) {
         form.Memo1->refresh();
         form.documentChanged = true;
-        if (form.PdfDocument) form.releasePdfDocument();
-        form.vsPDF->discardBitmap();
+        form.pdfPane().clearPdf();
         deleteFileQuietly(form.TempPdfFile);
     }
     return bounds;
@@ -91,8 +90,8 @@ void TForm1::setupEditing() {
         documentChanged = true;
     });
     connect(Memo1, &DocumentView::textEdited, this, [this] { documentChanged = true; });
-    connect(SB_RemovePDF, &QToolButton::clicked, this, [this] { guard([&] { SB_RemovePDFClick(); }); });
-    connect(SB_ReplacePDF, &QToolButton::clicked, this, [this] { guard([&] { SB_ReplacePDFClick(); }); });
+    connect(SB_RemovePDF(), &QToolButton::clicked, this, [this] { guard([&] { SB_RemovePDFClick(); }); });
+    connect(SB_ReplacePDF(), &QToolButton::clicked, this, [this] { guard([&] { SB_ReplacePDFClick(); }); });
     connect(SB_ExpertMode, &QToolButton::clicked, this, [this] { guard([&] { SB_ExpertModeClick(); }); });
     connect(CB_Wordwrap, &QCheckBox::toggled, this, [this] { guard([&] { CB_WordwrapChange(); }); });
     connectHandler(MI_Save, &TForm1::MI_SaveClick);
@@ -125,7 +124,7 @@ bool TForm1::mayDiscardChanges() {
 void TForm1::SB_RemovePDFClick() { removeAttachment(*this); }
 
 void TForm1::SB_ReplacePDFClick() {
-    DisabledWhileRunning off(SB_ReplacePDF);
+    DisabledWhileRunning off(SB_ReplacePDF());
     const auto chosen = prompts().chooseOpenFile(Vertaal("Open"), std::string());
     if (!chosen) return;
     BusyCursor busy;
@@ -147,9 +146,7 @@ void TForm1::SB_ReplacePDFClick() {
         Memo1->refresh();
         documentChanged = true;
     }
-    releasePdfDocument();
-    PdfDocument = std::move(chosenPdf);
-    showFirstPage();
+    pdf_->showDocument(std::move(chosenPdf));
 }
 
 // ---- the raw-text view ----

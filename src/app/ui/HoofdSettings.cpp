@@ -125,10 +125,10 @@ void TForm1::VertaalForm() {
     // Expert mode is on exactly while the raw-text view accepts typing.
     const bool expert = !Memo1->isReadOnly();
     SB_ExpertMode->setText(fromUtf8(Vertaal("Expert MODE") + ": " + Vertaal(expert ? "ON" : "OFF")));
-    SB_OpenPDF->setToolTip(t("Open PDF in the default PDF viewer"));
-    SB_ReplacePDF->setToolTip(t("Replace PDF in UBL-document with another PDF"));
-    SB_RemovePDF->setToolTip(t("Remove PDF from UBL-document"));
-    SB_ExtractPDF->setToolTip(t("Extract and save the PDF as ..."));
+    SB_OpenPDF()->setToolTip(t("Open PDF in the default PDF viewer"));
+    SB_ReplacePDF()->setToolTip(t("Replace PDF in UBL-document with another PDF"));
+    SB_RemovePDF()->setToolTip(t("Remove PDF from UBL-document"));
+    SB_ExtractPDF()->setToolTip(t("Extract and save the PDF as ..."));
 }
 
 void TForm1::MI_SettingsClick() {
@@ -187,9 +187,9 @@ void TForm1::LoadSettings() {
     setSplitterLeft(stored->splitter.value_or(halfRoundedToEven(width)));
 
     const QString zoom = fromUtf8(stored->zoom);
-    const int item = cbZoom->findText(zoom, Qt::MatchExactly | Qt::MatchCaseSensitive);
-    if (item >= 0) cbZoom->setCurrentIndex(item);
-    else if (zoom.isEmpty()) cbZoom->setCurrentIndex(-1);  // no selection: the page is fitted
+    const int item = cbZoom()->findText(zoom, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (item >= 0) cbZoom()->setCurrentIndex(item);
+    else if (zoom.isEmpty()) cbZoom()->setCurrentIndex(-1);  // no selection: the page is fitted
 
     for (std::size_t i = 0; i < stored->recent.size(); ++i)
         if (stored->recent[i]) RecentFiles[i] = *stored->recent[i];
@@ -203,7 +203,7 @@ void TForm1::SaveSettings() {
     s.width = width();
     s.height = height();
     s.splitter = splitterLeft();
-    s.zoom = cbZoom->currentText().toStdString();
+    s.zoom = cbZoom()->currentText().toStdString();
     for (std::size_t i = 0; i < s.recent.size(); ++i) s.recent[i] = RecentFiles[i];
     s.language = Settings.Language;
     writeSettingsFile(ConfigDir + kSettingsFileName, s);

@@ -49,7 +49,7 @@ QJsonObject windowSnapshot(const TForm1& f, const ScriptedPrompts& prompts) {
     o["TreeView1"] = tree;
 
     for (const QLabel* l : {f.Label10, f.Label32, f.Label12, f.Label14, f.Label16, f.LB_TaxCategory, f.P_Supplier,
-                            f.P_Customer, f.Label40(), f.Label41(), f.Label42(), f.Label45(), f.Label46(), f.lblPageCount})
+                            f.P_Customer, f.Label40(), f.Label41(), f.Label42(), f.Label45(), f.Label46(), f.lblPageCount()})
         o[l->objectName()] = l->text();
     o["Label12.color"] = colourText(f.Label12);
     o["Label16.color"] = colourText(f.Label16);

@@ -116,7 +116,7 @@ std::vector<Target> targets() {
     auto label = [](QLabel* TForm1::*l) { return [l](const TForm1& f) { return (f.*l)->text(); }; };
     auto action = [](QAction* TForm1::*a) { return [a](const TForm1& f) { return (f.*a)->text(); }; };
     auto menu = [](QMenu* TForm1::*m) { return [m](const TForm1& f) { return (f.*m)->title(); }; };
-    auto hint = [](QToolButton* TForm1::*b) { return [b](const TForm1& f) { return (f.*b)->toolTip(); }; };
+    auto hint = [](QToolButton* (TForm1::*b)() const) { return [b](const TForm1& f) { return (f.*b)()->toolTip(); }; };
     auto column = [](int c) { return [c](const TForm1& f) { return f.SG_InvoiceLines->cells(c, 0); }; };
     return {
         {"MI_File", menu(&TForm1::MI_File), "&File", ""},
@@ -251,7 +251,7 @@ TEST_F(SettingsWindowTest, SettingsFileRestoresTheWindowAndClosingWritesItBack) 
     EXPECT_EQ(form.pos(), QPoint(30, 40));
     EXPECT_EQ(form.size(), QSize(1000, 650));
     EXPECT_EQ(form.splitterLeft(), 420);
-    EXPECT_EQ(q(form.cbZoom->currentText()), "100");
+    EXPECT_EQ(q(form.cbZoom()->currentText()), "100");
     EXPECT_EQ(form.Settings.Language, "NL");
     EXPECT_EQ(q(form.MI_File->title()), "&Bestand");  // re-captioned at first showing
     EXPECT_TRUE(form.MI_Recent1->isVisible());
@@ -272,8 +272,8 @@ TEST_F(SettingsWindowTest, ShortFileAndGarbageGiveTheDefaults) {
         EXPECT_EQ(form.pos(), QPoint(30, 40));
         EXPECT_EQ(form.size(), QSize(1000, screen.height() - 20));
         EXPECT_EQ(form.splitterLeft(), 500);
-        EXPECT_EQ(form.cbZoom->currentIndex(), -1);
-        EXPECT_EQ(q(form.cbZoom->currentText()), "");
+        EXPECT_EQ(form.cbZoom()->currentIndex(), -1);
+        EXPECT_EQ(q(form.cbZoom()->currentText()), "");
         EXPECT_EQ(form.Settings.Language, "EN");
         EXPECT_FALSE(form.MI_Recent1->isVisible());
         form.close();
@@ -287,7 +287,7 @@ TEST_F(SettingsWindowTest, ShortFileAndGarbageGiveTheDefaults) {
     // The screen's width less 20, or the narrowest the window's contents allow.
     EXPECT_EQ(form.width(), std::max(screen.width() - 20, form.minimumSizeHint().width()));
     EXPECT_EQ(form.height(), screen.height() - 20);
-    EXPECT_EQ(q(form.cbZoom->currentText()), "55");  // a text no item has leaves the design selection
+    EXPECT_EQ(q(form.cbZoom()->currentText()), "55");  // a text no item has leaves the design selection
     EXPECT_EQ(form.Settings.Language, "EN");
     EXPECT_TRUE(prompts_->errors.empty());
 }

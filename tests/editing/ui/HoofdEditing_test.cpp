@@ -228,21 +228,21 @@ TEST_F(EditingWindowTest, WhileADeclarationIsShownTheBoxesOnlyGiveTheMessage) {
 TEST_F(EditingWindowTest, RemoveDeletesTheBlockAndEmptiesThePreviewOnce) {
     openInvoice();
     TForm1& f = *form_;
-    ASSERT_TRUE(f.PdfDocument);
+    ASSERT_TRUE(f.pdfPane().PdfDocument());
     const std::string temp = f.TempPdfFile;
     ASSERT_TRUE(fs::exists(temp));
     const std::size_t before = lines().size();
 
-    f.SB_RemovePDF->click();
+    f.SB_RemovePDF()->click();
     EXPECT_EQ(lines().size(), before - 6);
     for (const std::string& l : lines()) EXPECT_EQ(l.find("AdditionalDocumentReference"), std::string::npos) << l;
-    EXPECT_FALSE(f.PdfDocument);
+    EXPECT_FALSE(f.pdfPane().PdfDocument());
     EXPECT_FALSE(fs::exists(temp));
-    EXPECT_TRUE(f.SB_RemovePDF->isEnabled());
+    EXPECT_TRUE(f.SB_RemovePDF()->isEnabled());
     EXPECT_TRUE(f.documentChanged);
 
     const std::vector<std::string> after = lines();
-    f.SB_RemovePDF->click();
+    f.SB_RemovePDF()->click();
     EXPECT_EQ(lines(), after);
     EXPECT_TRUE(script().messages.empty());
     EXPECT_TRUE(script().errors.empty());
@@ -255,13 +255,13 @@ TEST_F(EditingWindowTest, ReplaceEmbedsTheChosenPdfShowsItAndSavesIt) {
     const std::string chosen = write("new & improved.pdf", chosenPdf);
     script().openFiles.push_back(chosen);
     bool disabledWhileChoosing = false;
-    prompts_->whileChoosing = [&] { disabledWhileChoosing = !f.SB_ReplacePDF->isEnabled(); };
+    prompts_->whileChoosing = [&] { disabledWhileChoosing = !f.SB_ReplacePDF()->isEnabled(); };
     const auto opening = std::find(lines().begin(), lines().end(), "<cac:AdditionalDocumentReference>") - lines().begin();
     const std::size_t before = lines().size();
 
-    f.SB_ReplacePDF->click();
+    f.SB_ReplacePDF()->click();
     EXPECT_TRUE(disabledWhileChoosing);
-    EXPECT_TRUE(f.SB_ReplacePDF->isEnabled());
+    EXPECT_TRUE(f.SB_ReplacePDF()->isEnabled());
     ASSERT_TRUE(script().errors.empty()) << script().errors.front();
     ASSERT_EQ(lines().size(), before);
     EXPECT_EQ(lines()[opening], "<cac:AdditionalDocumentReference>");
@@ -271,9 +271,9 @@ TEST_F(EditingWindowTest, ReplaceEmbedsTheChosenPdfShowsItAndSavesIt) {
     ASSERT_EQ(binary.substr(0, head.size()), head);
     EXPECT_EQ(decodeBase64Lenient(binary.substr(head.size())), chosenPdf);
     // The preview shows the chosen file itself.
-    ASSERT_TRUE(f.PdfDocument);
-    EXPECT_EQ(f.PdfDocument->fileName(), chosen);
-    EXPECT_EQ(f.lblPageCount->text(), "1/2");
+    ASSERT_TRUE(f.pdfPane().PdfDocument());
+    EXPECT_EQ(f.pdfPane().PdfDocument()->fileName(), chosen);
+    EXPECT_EQ(f.lblPageCount()->text(), "1/2");
     EXPECT_TRUE(f.documentChanged);
 
     // Saved and opened again, the document carries the new PDF.
@@ -291,7 +291,7 @@ TEST_F(EditingWindowTest, ReplaceWithAFileThatIsNoReadablePdfChangesNothing) {
     openInvoice();
     TForm1& f = *form_;
     const std::vector<std::string> before = lines();
-    const TPDFDoc* shown = f.PdfDocument.get();
+    const TPDFDoc* shown = f.pdfPane().PdfDocument();
     const std::string temp = f.TempPdfFile;
     const std::optional<std::string> choices[] = {
         (dir_ / "missing.pdf").string(),
@@ -302,15 +302,15 @@ TEST_F(EditingWindowTest, ReplaceWithAFileThatIsNoReadablePdfChangesNothing) {
     std::size_t errors = 0;
     for (const auto& choice : choices) {
         script().openFiles.push_back(choice);
-        f.SB_ReplacePDF->click();
+        f.SB_ReplacePDF()->click();
         if (choice) {
             EXPECT_EQ(script().errors.size(), ++errors) << *choice;
         }
         EXPECT_EQ(lines(), before);
-        EXPECT_EQ(f.PdfDocument.get(), shown);
+        EXPECT_EQ(f.pdfPane().PdfDocument(), shown);
         EXPECT_TRUE(fs::exists(temp));
-        EXPECT_TRUE(f.SB_ReplacePDF->isEnabled());
-        EXPECT_TRUE(f.SB_RemovePDF->isEnabled());
+        EXPECT_TRUE(f.SB_ReplacePDF()->isEnabled());
+        EXPECT_TRUE(f.SB_RemovePDF()->isEnabled());
         EXPECT_FALSE(f.documentChanged);
     }
     EXPECT_EQ(script().errors.at(1), "The chosen file is not a PDF.");
