@@ -140,8 +140,7 @@ void BM_ReplacePdfInWindow50MB(benchmark::State& state) {
         QApplication::processEvents();
     }
     if (!prompts->errors.empty()) state.SkipWithError(prompts->errors.front().c_str());
-    form.documentChanged = false;
-    form.close();
+    form.close();  // the unsaved-changes question is answered Yes
 }
 BENCHMARK(BM_ReplacePdfInWindow50MB)->Unit(benchmark::kMillisecond)->Iterations(5);
 

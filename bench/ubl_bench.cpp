@@ -103,8 +103,10 @@ void inWindow(benchmark::State& state) {
     TForm1 form(std::make_unique<ScriptedPrompts>(), o);
     form.show();
     QApplication::processEvents();
-    form.FillXMLTree(d.tree);
-    form.documentText.loadBytes(d.bytes);
+    OpenedDocument opened;
+    opened.text.loadBytes(d.bytes);
+    opened.tree = d.tree;
+    form.setDocument(std::move(opened));
     for (auto _ : state) {
         state.PauseTiming();
         form.Memo2->clear();

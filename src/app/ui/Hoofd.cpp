@@ -425,7 +425,7 @@ void TForm1::buildTextTab() {
     SB_ExpertMode->setPalette(bp);
     v->addWidget(SB_ExpertMode, 0, Qt::AlignLeft);
     Memo1 = new DocumentView(TabText);
-    Memo1->setDocumentText(&documentText);
+    Memo1->setDocumentText(&document_.text);
     Memo1->setTranslator([this](const char* text) { return QString::fromStdString(Vertaal(text)); });
     v->addWidget(Memo1, 1);
     CB_Wordwrap = new QCheckBox(QStringLiteral("No wordwrap"), TabText);
@@ -459,12 +459,11 @@ void TForm1::resizeEvent(QResizeEvent* event) {
 void TForm1::FormCreate() {
     AppDir = appDir();
     try {
-        TempDir = privateTempDir(baseTempDir());
+        useTempDir(privateTempDir(baseTempDir()));
     } catch (const std::exception& e) {
         prompts_->error(e.what());
-        TempDir = baseTempDir();
+        useTempDir(baseTempDir());
     }
-    TempPdfFile = TempDir + "Temp.PDF";
     ConfigDir = configDirFor(executableBaseName());
     if (options_.persistSettings) {
         try {
@@ -475,6 +474,11 @@ void TForm1::FormCreate() {
     }
     for (auto& r : RecentFiles) r.clear();
     Settings = TSettings{};
+}
+
+void TForm1::useTempDir(const std::string& folder) {
+    TempDir = folder;
+    document_.tempPdfPath = TempDir + "Temp.PDF";
 }
 
 void TForm1::showEvent(QShowEvent* event) {
@@ -511,7 +515,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
 void TForm1::FormClose() {
     if (options_.persistSettings) guard([this] { SaveSettings(); });
     releasePdfDocument();
-    deleteFileQuietly(TempPdfFile);
+    deleteFileQuietly(document_.tempPdfPath);
 }
 
 void TForm1::DoUitgeverCheck() {
@@ -532,7 +536,7 @@ QLabel* TForm1::Label38() const { return updates_->Label38(); }
 void TForm1::MI_QuitClick() {
     // Asked before the document is emptied; once agreed, closing asks no more.
     if (!mayDiscardChanges()) return;
-    documentChanged = false;
+    document_.changed = false;
     LeegmakenenSluitenUBL();
     close();
 }
@@ -548,60 +552,6 @@ void TForm1::MI_OpenClick() {
 }
 
 void TForm1::MI_CloseClick() { LeegmakenenSluitenUBL(); }
-
-void TForm1::openDocument(const std::string& path) {
-    // Unsaved edits are only thrown away on the user's Yes; the new text starts unchanged.
-    if (!mayDiscardChanges()) return;
-    documentChanged = false;
-    CurrentFile = path;
-    LeegmakenenSluitenUBL();
-    if (OpenUBL(CurrentFile)) {
-        ToonPDF(CurrentFile);
-        ToonUBLGegevens();
-    }
-}
-
-bool TForm1::OpenUBL(const std::string& FileName) {
-    // The file is read whole at once and released before anything else happens.
-    const std::string bytes = readFileBytes(FileName);
-    documentText.loadBytes(bytes);
-    Memo1->refresh();
-    if (documentText.empty()) return false;
-
-    const DocumentKind kind = recognise(documentText.line(0));
-    if (kind != DocumentKind::Xml) {
-        releasePdfDocument();
-        deleteFileQuietly(TempPdfFile);
-        if (kind == DocumentKind::Pdf) {
-            if (prompts_->confirm(Vertaal("File is not regconized as an UBL or PePPoL file, but looks like a PDF.") +
-                                  "\r\r" + Vertaal("Do you wish to try to open the PDF instead?")))
-                showPdfFile(FileName);
-            return false;
-        }
-        if (!prompts_->confirm(Vertaal("File is not regconized as an UBL or PePPoL file.") + "\r\r" +
-                               Vertaal("Do you still want to try to open the document?")))
-            return false;
-    }
-    auto parsed = std::make_shared<const XmlTree>(XmlTree::parse(bytes));
-    XMLDoc = parsed;
-    FillXMLTree(std::move(parsed));
-    Recente_VoegToe(CurrentFile);
-    Recente_MaakMenu();
-    return true;
-}
-
-void TForm1::FillXMLTree(std::shared_ptr<const XmlTree> document) { TreeView1->xmlModel()->setTree(std::move(document)); }
-
-void TForm1::LeegmakenenSluitenUBL() {
-    for (int n = 1; n <= 19; ++n) edit(n)->clear();
-    SG_InvoiceLines->setRowCount(1);
-    documentText.clear();
-    Memo1->refresh();
-    for (int n = 20; n <= 23; ++n) edit(n)->clear();
-    // Cleared too, so a second document's values never stand under the first one's.
-    Memo2->clear();
-}
-
 
 // ---- colours ----
 

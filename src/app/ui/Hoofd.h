@@ -7,8 +7,7 @@
 #include "base/ui/PaneHost.h"
 #include "base/ui/Prompts.h"
 #include "documents/ui/DeclarationPanel.h"
-#include "documents/DocumentText.h"
-#include "documents/XmlTree.h"
+#include "app/OpenedDocument.h"
 #include "pdf/ui/PdfPane.h"
 
 #include <QJsonValue>
@@ -36,6 +35,7 @@ class QWidget;
 
 namespace kivora {
 
+struct AttachmentBounds;
 class DocumentView;
 class MemoView;
 class PartyBoxes;
@@ -69,22 +69,28 @@ public:
     ~TForm1() override;
 
     // ---- program-wide values ----
-    std::string AppDir;       // executable folder, trailing '/'
-    std::string TempDir;      // private temporary folder, trailing '/'
-    std::string TempPdfFile;  // the temporary PDF now shown
-    std::string ConfigDir;    // per-user configuration folder, trailing '/'
-    std::string CurrentFile;  // path of the open document
+    std::string AppDir;     // executable folder, trailing '/'
+    std::string TempDir;    // private temporary folder, trailing '/'
+    std::string ConfigDir;  // per-user configuration folder, trailing '/'
     std::string RecentFiles[5];
     TSettings Settings;
-    std::shared_ptr<const XmlTree> XMLDoc;  // the parsed document
-    DocumentText documentText;              // the lines Memo1 shows
-    QList<QPixmap> ImageList1;              // first picture: the about window's
+    QList<QPixmap> ImageList1;  // first picture: the about window's
+    // Another temporary folder (tests): TempDir, and the first temporary PDF name in it.
+    void useTempDir(const std::string& folder);
 
     Prompts& prompts() override { return *prompts_; }
     const TForm1Options& options() const { return options_; }
 
-    // ---- document opening ----
-    // The open sequence: CurrentFile, LeegmakenenSluitenUBL, OpenUBL, PDF, interpretation.
+    // ---- the opened document (HoofdDocuments.cpp) ----
+    // What the last open produced: path (CurrentFile), text (the lines Memo1
+    // shows), tree (XMLDoc), kind, reading, temporary PDF (TempPdfFile), changed.
+    const OpenedDocument& document() const { return document_; }
+    // Makes an opened document the window's own without the open sequence
+    // (benchmarks, tests): its text and tree are shown, the rest is left to
+    // ToonPDF and ToonUBLGegevens.
+    void setDocument(OpenedDocument document);
+    // The open sequence: the unsaved-changes question, LeegmakenenSluitenUBL,
+    // OpenUBL with its questions, ToonPDF, ToonUBLGegevens.
     void openDocument(const std::string& path);
     // Loads, recognises and parses a file; true when a document was parsed.
     bool OpenUBL(const std::string& FileName);
@@ -120,18 +126,17 @@ public:
     // The translation lookup: TranslationCache, TranslationCacheIndex and the language file's lines.
     Translator translator;
 
-    // ---- document interpretation (HoofdDocuments.cpp) ----
-    void ToonUBLGegevens();             // interpret and show the document
-    void ToonVATConsignmentGegevens();  // show a VAT declaration
-    // VAT declaration (HoofdVat.cpp)
+    // Interprets the document (the reader's result is kept in it) and shows the result.
+    void ToonUBLGegevens();
+    void ToonVATConsignmentGegevens();  // show the document's VAT declaration
     DeclarationPanel& declarationPanel() { return *declarations_; }
     void StringGrid3Click() { declarations_->StringGrid3Click(); }  // show StringGrid3's current row in the panel
 
     // ---- the document's PDF (HoofdPdf.cpp) and the preview pane (the PdfPane) ----
     PdfPane& pdfPane() { return *pdf_; }
-    void ToonPDF(const std::string& path);      // show the embedded PDF
+    void ToonPDF();                             // show the document's embedded PDF
     void showPdfFile(const std::string& path);  // PDF fallback: show a PDF file in the preview
-    void SB_OpenPDFClick();                     // hand TempPdfFile to the desktop's PDF application
+    void SB_OpenPDFClick();                     // hand the temporary PDF to the desktop's PDF application
     void SB_ExtractPDFClick();                  // save the document's PDF under a chosen name
     // The name SaveDialog1 last returned; it opens with it (shared with Save As).
     std::string SaveDialog1FileName;
@@ -174,10 +179,9 @@ public:
     void SB_ReplacePDFClick();  // embed a chosen PDF in place of the attachment block
     void SB_ExpertModeClick();  // make the raw text editable, or read-only again
     void CB_WordwrapChange();   // wrap the raw text or not
-    void MI_SaveClick();        // write the document text to CurrentFile
+    void MI_SaveClick();        // write the document text to the file opened
     void MI_SaveAsClick();      // write the document text to a chosen file
-    bool expertMode = false;       // the raw-text view accepts typing
-    bool documentChanged = false;  // the document text changed since it was opened or saved
+    bool expertMode() const { return expertMode_; }  // the raw-text view accepts typing
     // Before the document is thrown away (open, quit, close): true when nothing
     // is unsaved or the user agrees to discard it. Text typed into a party box
     // and not yet finished is written into the document text first.
@@ -382,8 +386,12 @@ private:
     void setupEditing();
     void setupDrop();
     void placeOverlays();
+    void openRecent(const QAction* item);  // MI_Recent1Click … MI_Recent5Click
+    AttachmentBounds removeAttachment();   // SB_RemovePDFClick, also the first step of a replacement
 
     std::unique_ptr<Prompts> prompts_;
+    OpenedDocument document_;  // declared before the panes that refer to its text
+    bool expertMode_ = false;
     PdfPane* pdf_ = nullptr;
     DeclarationPanel* declarations_ = nullptr;
     UpdateRunner* updates_ = nullptr;

@@ -1,6 +1,8 @@
-// Main window: the interpretation of the opened document, an invoice or a VAT declaration.
+// Main window: opening a document and showing what its reader made of it, an
+// invoice or a VAT declaration.
 #include "app/ui/Hoofd.h"
 
+#include "app/Files.h"
 #include "base/ui/Controls.h"
 #include "base/ui/StringGrid.h"
 #include "documents/UblReader.h"
@@ -33,20 +35,78 @@ void TForm1::setupDocuments() {
     });
 }
 
-void TForm1::ToonUBLGegevens() {
-    if (PageControl1->currentIndex() == 4) PageControl1->setCurrentIndex(0);
-    const XmlTree* tree = TreeView1->xmlModel()->tree();
-    if (tree == nullptr || tree->empty()) return;
+// ---- opening ----
 
-    const UblView v = readUbl(*tree, documentText.lines(), [this](const std::string& text) { return Vertaal(text); });
+void TForm1::setDocument(OpenedDocument document) {
+    document_ = std::move(document);
+    Memo1->refresh();
+    FillXMLTree(document_.tree);
+}
+
+void TForm1::openDocument(const std::string& path) {
+    // Unsaved edits are only thrown away on the user's Yes; the new text starts unchanged.
+    if (!mayDiscardChanges()) return;
+    document_.changed = false;
+    document_.path = path;
+    LeegmakenenSluitenUBL();
+    if (OpenUBL(document_.path)) {
+        ToonPDF();
+        ToonUBLGegevens();
+    }
+}
+
+bool TForm1::OpenUBL(const std::string& FileName) {
+    const std::string bytes = readDocument(document_, FileName);
+    Memo1->refresh();
+    if (document_.text.empty()) return false;
+
+    if (document_.kind != DocumentKind::Xml) {
+        releasePdfDocument();
+        deleteFileQuietly(document_.tempPdfPath);
+        if (document_.kind == DocumentKind::Pdf) {
+            if (prompts_->confirm(Vertaal("File is not regconized as an UBL or PePPoL file, but looks like a PDF.") +
+                                  "\r\r" + Vertaal("Do you wish to try to open the PDF instead?")))
+                showPdfFile(FileName);
+            return false;
+        }
+        if (!prompts_->confirm(Vertaal("File is not regconized as an UBL or PePPoL file.") + "\r\r" +
+                               Vertaal("Do you still want to try to open the document?")))
+            return false;
+    }
+    parseDocument(document_, bytes);
+    FillXMLTree(document_.tree);
+    Recente_VoegToe(document_.path);
+    Recente_MaakMenu();
+    return true;
+}
+
+void TForm1::FillXMLTree(std::shared_ptr<const XmlTree> document) { TreeView1->xmlModel()->setTree(std::move(document)); }
+
+void TForm1::LeegmakenenSluitenUBL() {
+    for (int n = 1; n <= 19; ++n) edit(n)->clear();
+    SG_InvoiceLines->setRowCount(1);
+    document_.text.clear();
+    Memo1->refresh();
+    for (int n = 20; n <= 23; ++n) edit(n)->clear();
+    // Cleared too, so a second document's values never stand under the first one's.
+    Memo2->clear();
+}
+
+// ---- interpretation ----
+
+void TForm1::ToonUBLGegevens() {
+    if (PageControl1->currentWidget() == TabSheet2) PageControl1->setCurrentWidget(TabPersoon);
+    interpretDocument(document_, [this](const std::string& text) { return Vertaal(text); });
+    if (std::holds_alternative<std::monostate>(document_.reading)) return;  // no tree
 
     for (int n : {1, 2, 3, 4, 20, 5, 21, 6, 7, 8, 9, 10, 22, 23}) edit(n)->clear();
     LB_TaxCategory->setText(QStringLiteral("-"));
 
-    if (v.kind == UblKind::VatConsignment) {
+    if (std::holds_alternative<VatConsignmentView>(document_.reading)) {
         ToonVATConsignmentGegevens();
         return;
     }
+    const UblView& v = std::get<UblView>(document_.reading);
     if (v.kind != UblKind::Ubl) {
         prompts().information(v.message);
         return;
@@ -87,16 +147,16 @@ void TForm1::ToonUBLGegevens() {
     // The information lines, appended in one go.
     if (!v.memo.empty()) Memo2->appendUtf8Lines(v.memo.text());
 
-    // The caption follows what the tax-category edit shows now.
-    LB_TaxCategory->setText(
-        fromUtf8(taxCategoryCaption(Edit13->text().toStdString(), [this](const std::string& t) { return Vertaal(t); })));
+    // The reader's caption for the code it gave Edit13 (an opened document's Edit13 shows no other).
+    LB_TaxCategory->setText(fromUtf8(v.taxCategoryCaption));
 
     setPanelColour(v.credit ? kCreditColour : kNormalColour);
 }
 
 void TForm1::ToonVATConsignmentGegevens() {
-    const XmlTree* tree = TreeView1->xmlModel()->tree();
-    const VatConsignmentView v = tree ? readVatConsignment(*tree) : VatConsignmentView{};
+    static const VatConsignmentView kNothingRead;
+    const auto* read = std::get_if<VatConsignmentView>(&document_.reading);
+    const VatConsignmentView& v = read ? *read : kNothingRead;
     const FlagScope filling = declarations_->filling();
 
     // Preparation: the window in its declaration state.

@@ -59,20 +59,6 @@ bool looksLikePdf(std::string_view bytes) {
     return bytes.substr(0, 1024 + 5).find("%PDF-") != std::string_view::npos;
 }
 
-// The whole removal of the attachment block: the scan, the deletion of a bare
-// block and, when deleted, the preview emptied. Returns the scan's bounds.
-AttachmentBounds removeAttachment(TForm1& form) {
-    DisabledWhileRunning off(form.SB_RemovePDF());
-    const AttachmentBounds bounds = scanAttachmentBounds(form.documentText);
-    if (removeAttachmentBlock(form.documentText, bounds)) {
-        form.Memo1->refresh();
-        form.documentChanged = true;
-        form.pdfPane().clearPdf();
-        deleteFileQuietly(form.TempPdfFile);
-    }
-    return bounds;
-}
-
 void setButtonColour(QToolButton* button, const QColor& colour) {
     QPalette p = button->palette();
     p.setColor(QPalette::ButtonText, colour);
@@ -84,12 +70,12 @@ void setButtonColour(QToolButton* button, const QColor& colour) {
 void TForm1::setupEditing() {
     party_ = std::make_unique<PartyBoxes>(*this, std::array<QLineEdit*, 10>{Edit1, Edit2, Edit3, Edit4, Edit5, Edit6,
                                                                            Edit7, Edit8, Edit9, Edit10},
-                                          documentText);
+                                          document_.text);
     connect(party_.get(), &PartyBoxes::documentEdited, this, [this] {
         Memo1->refresh();
-        documentChanged = true;
+        document_.changed = true;
     });
-    connect(Memo1, &DocumentView::textEdited, this, [this] { documentChanged = true; });
+    connect(Memo1, &DocumentView::textEdited, this, [this] { document_.changed = true; });
     connect(SB_RemovePDF(), &QToolButton::clicked, this, [this] { guard([&] { SB_RemovePDFClick(); }); });
     connect(SB_ReplacePDF(), &QToolButton::clicked, this, [this] { guard([&] { SB_ReplacePDFClick(); }); });
     connect(SB_ExpertMode, &QToolButton::clicked, this, [this] { guard([&] { SB_ExpertModeClick(); }); });
@@ -114,14 +100,28 @@ void TForm1::finishPendingPartyEdits() { party_->finishPendingPartyEdits(); }
 
 bool TForm1::mayDiscardChanges() {
     finishPendingPartyEdits();
-    if (!documentChanged) return true;
+    if (!document_.changed) return true;
     ArrowWhileAsking arrow;
     return prompts().confirm(Vertaal(kUnsaved));
 }
 
 // ---- attachment block ----
 
-void TForm1::SB_RemovePDFClick() { removeAttachment(*this); }
+void TForm1::SB_RemovePDFClick() { removeAttachment(); }
+
+// The whole removal of the attachment block: the scan, the deletion of a bare
+// block and, when deleted, the preview emptied. Returns the scan's bounds.
+AttachmentBounds TForm1::removeAttachment() {
+    DisabledWhileRunning off(SB_RemovePDF());
+    const AttachmentBounds bounds = scanAttachmentBounds(document_.text);
+    if (removeAttachmentBlock(document_.text, bounds)) {
+        Memo1->refresh();
+        document_.changed = true;
+        pdf_->clearPdf();
+        deleteFileQuietly(document_.tempPdfPath);
+    }
+    return bounds;
+}
 
 void TForm1::SB_ReplacePDFClick() {
     DisabledWhileRunning off(SB_ReplacePDF());
@@ -138,13 +138,13 @@ void TForm1::SB_ReplacePDFClick() {
     chosenPdf->OpenFile(path);
     if (chosenPdf->PageCount() == 0) throw std::runtime_error(Vertaal(kNoPages));
 
-    const AttachmentBounds bounds = removeAttachment(*this);
+    const AttachmentBounds bounds = removeAttachment();
     std::vector<std::string> block =
         attachmentBlockLines(std::filesystem::path(path).filename().string(), bytes);
     bytes = std::string();
-    if (insertAttachmentBlock(documentText, bounds, std::move(block))) {
+    if (insertAttachmentBlock(document_.text, bounds, std::move(block))) {
         Memo1->refresh();
-        documentChanged = true;
+        document_.changed = true;
     }
     pdf_->showDocument(std::move(chosenPdf));
 }
@@ -152,8 +152,8 @@ void TForm1::SB_ReplacePDFClick() {
 // ---- the raw-text view ----
 
 void TForm1::SB_ExpertModeClick() {
-    expertMode = !expertMode;
-    if (expertMode) {
+    expertMode_ = !expertMode_;
+    if (expertMode_) {
         setButtonColour(SB_ExpertMode, QColor(0, 128, 0));
         SB_ExpertMode->setText(fromUtf8(Vertaal("Expert MODE") + ": " + Vertaal("ON")));
         Memo1->setReadOnly(false);
@@ -179,10 +179,10 @@ void TForm1::CB_WordwrapChange() { Memo1->setNoWordWrap(CB_Wordwrap->isChecked()
 
 void TForm1::MI_SaveClick() {
     finishPendingPartyEdits();
-    if (CurrentFile.empty()) return;  // no document was opened
+    if (document_.path.empty()) return;  // no document was opened
     BusyCursor busy;
-    saveDocumentText(documentText, CurrentFile);
-    documentChanged = false;
+    saveDocumentText(document_.text, document_.path);
+    document_.changed = false;
 }
 
 void TForm1::MI_SaveAsClick() {
@@ -191,8 +191,8 @@ void TForm1::MI_SaveAsClick() {
     if (!chosen) return;
     SaveDialog1FileName = *chosen;
     BusyCursor busy;
-    saveDocumentText(documentText, saveAsName(*chosen));
-    documentChanged = false;
+    saveDocumentText(document_.text, saveAsName(*chosen));
+    document_.changed = false;
 }
 
 } // namespace kivora

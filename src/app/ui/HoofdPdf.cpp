@@ -1,7 +1,5 @@
 // Main window: the document's PDF — extracted and shown in the preview pane,
 // handed to the desktop's PDF application, saved under a chosen name.
-#include "app/Files.h"
-#include "app/Paths.h"
 #include "app/ui/Hoofd.h"
 #include "pdf/ExtractPDF.h"
 #include "pdf/ui/PdfPane.h"
@@ -11,7 +9,6 @@
 #include <QToolButton>
 #include <QUrl>
 
-#include <filesystem>
 
 namespace kivora {
 
@@ -29,40 +26,29 @@ void TForm1::setupPdfPane() {
     connect(SB_ExtractPDF(), &QToolButton::clicked, this, [this] { guard([&] { SB_ExtractPDFClick(); }); });
 }
 
-void TForm1::ToonPDF(const std::string& path) {
+void TForm1::ToonPDF() {
     if (pdf_->PdfDocument()) pdf_->clearPdf();
-    deleteFileQuietly(TempPdfFile);
-    TempPdfFile = TempDir + std::to_string(randomPdfNumber()) + "Temp.PDF";
-    deleteFileQuietly(TempPdfFile);
-    try {
-        ExtractPDFFromUBL(path, TempPdfFile);
-    } catch (const std::exception&) {
-        prompts().information("Something went wrong.");
-    }
+    const PdfCopy copy = copyEmbeddedPdf(document_, TempDir);
+    if (copy == PdfCopy::Failed) prompts().information("Something went wrong.");
     QApplication::processEvents();
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(TempPdfFile, ec)) return;
+    if (copy != PdfCopy::Written) return;
     // A PDF that cannot be opened or shown is reported here, and the document
     // itself is still interpreted by the rest of the open sequence.
     try {
-        pdf_->showFile(TempPdfFile);
+        pdf_->showFile(document_.tempPdfPath);
     } catch (const std::exception& e) {
         prompts().error(e.what());
     }
 }
 
 void TForm1::showPdfFile(const std::string& path) {
-    TempPdfFile = TempDir + std::to_string(randomPdfNumber()) + "Temp.PDF";
-    deleteFileQuietly(TempPdfFile);
-    std::error_code ec;
-    std::filesystem::copy_file(path, TempPdfFile, std::filesystem::copy_options::overwrite_existing, ec);
+    const bool copied = copyPdfFile(document_, path, TempDir);
     QApplication::processEvents();
-    if (!std::filesystem::is_regular_file(TempPdfFile, ec)) return;
-    pdf_->showFile(TempPdfFile);
+    if (copied) pdf_->showFile(document_.tempPdfPath);
 }
 
 void TForm1::SB_OpenPDFClick() {
-    if (openWithDesktop) openWithDesktop(TempPdfFile);
+    if (openWithDesktop) openWithDesktop(document_.tempPdfPath);
 }
 
 void TForm1::SB_ExtractPDFClick() {
@@ -71,7 +57,7 @@ void TForm1::SB_ExtractPDFClick() {
     SaveDialog1FileName = *chosen;
     ExtractResult result;
     try {
-        result = ExtractPDFFromUBL(CurrentFile, *chosen);
+        result = ExtractPDFFromUBL(document_.path, *chosen);
     } catch (const NoEmbeddedPdfError&) {
         throw std::runtime_error(Vertaal(kNoPdf));
     }

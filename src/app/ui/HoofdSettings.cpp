@@ -35,24 +35,6 @@ QString menuCaption(const std::string& path) {
     return caption;
 }
 
-// MI_Recent1Click … MI_Recent5Click: open the entry's document, or say it is gone.
-void openRecent(TForm1& form, const QAction* item) {
-    std::optional<BusyCursor> busy(std::in_place);
-    QApplication::processEvents();
-    const QByteArray stored = item->data().toByteArray();
-    const std::string path(stored.constData(), static_cast<std::size_t>(stored.size()));
-    std::error_code ec;
-    // A path with a NUL byte would name another file than the one shown.
-    const bool exists = path.find('\0') == std::string::npos && std::filesystem::exists(path, ec);
-    if (exists) {
-        form.openDocument(path);
-        return;
-    }
-    form.CurrentFile = path;
-    busy.reset();
-    form.prompts().information(path + " " + form.Vertaal("not found."));
-}
-
 } // namespace
 
 void TForm1::setupSettings() {
@@ -224,10 +206,28 @@ void TForm1::Recente_MaakMenu() {
     }
 }
 
-void TForm1::MI_Recent1Click() { openRecent(*this, MI_Recent1); }
-void TForm1::MI_Recent2Click() { openRecent(*this, MI_Recent2); }
-void TForm1::MI_Recent3Click() { openRecent(*this, MI_Recent3); }
-void TForm1::MI_Recent4Click() { openRecent(*this, MI_Recent4); }
-void TForm1::MI_Recent5Click() { openRecent(*this, MI_Recent5); }
+void TForm1::MI_Recent1Click() { openRecent(MI_Recent1); }
+void TForm1::MI_Recent2Click() { openRecent(MI_Recent2); }
+void TForm1::MI_Recent3Click() { openRecent(MI_Recent3); }
+void TForm1::MI_Recent4Click() { openRecent(MI_Recent4); }
+void TForm1::MI_Recent5Click() { openRecent(MI_Recent5); }
+
+// MI_Recent1Click … MI_Recent5Click: open the entry's document, or say it is gone.
+void TForm1::openRecent(const QAction* item) {
+    std::optional<BusyCursor> busy(std::in_place);
+    QApplication::processEvents();
+    const QByteArray stored = item->data().toByteArray();
+    const std::string path(stored.constData(), static_cast<std::size_t>(stored.size()));
+    std::error_code ec;
+    // A path with a NUL byte would name another file than the one shown.
+    const bool exists = path.find('\0') == std::string::npos && std::filesystem::exists(path, ec);
+    if (exists) {
+        openDocument(path);
+        return;
+    }
+    document_.path = path;
+    busy.reset();
+    prompts().information(path + " " + Vertaal("not found."));
+}
 
 } // namespace kivora

@@ -41,7 +41,7 @@ QJsonObject windowSnapshot(const TForm1& f, const ScriptedPrompts& prompts) {
     QJsonObject o;
     o["messages"] = strings(prompts.messages);
     o["errors"] = strings(prompts.errors);
-    o["Memo1.lineCount"] = static_cast<qint64>(f.documentText.count());
+    o["Memo1.lineCount"] = static_cast<qint64>(f.document().text.count());
 
     QJsonArray tree;
     if (const XmlTree* t = f.TreeView1->xmlModel()->tree())

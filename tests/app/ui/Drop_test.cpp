@@ -80,11 +80,11 @@ TEST_F(DropTest, DroppedFileOpensThroughTheOpenSequenceUnderTheBusyCursor) {
         const QCursor* c = QApplication::overrideCursor();
         cursorDuringOpen = c ? c->shape() : Qt::ArrowCursor;
     });
-    EXPECT_EQ(form_->CurrentFile, "");
+    EXPECT_EQ(form_->document().path, "");
     QApplication::processEvents();
-    EXPECT_EQ(form_->CurrentFile, file);
+    EXPECT_EQ(form_->document().path, file);
     EXPECT_EQ(rootCaption(), "Dropped");
-    EXPECT_EQ(form_->documentText.count(), 2u);
+    EXPECT_EQ(form_->document().text.count(), 2u);
     EXPECT_EQ(cursorDuringOpen, Qt::WaitCursor);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_TRUE(prompts_->errors.empty());
@@ -97,7 +97,7 @@ TEST_F(DropTest, OfSeveralItemsTheFirstFileOpens) {
     const auto data = files({(dir_ / "folder").string(), first, second});
     ASSERT_TRUE(dragAndDrop(form_.get(), data.get()));
     QApplication::processEvents();
-    EXPECT_EQ(form_->CurrentFile, first);
+    EXPECT_EQ(form_->document().path, first);
     EXPECT_EQ(rootCaption(), "First");
 }
 
@@ -119,7 +119,7 @@ TEST_F(DropTest, DragsWithoutALocalFileAreRefused) {
         c.fill(data);
         EXPECT_FALSE(dragAndDrop(form_.get(), &data)) << c.name;
         QApplication::processEvents();
-        EXPECT_EQ(form_->CurrentFile, file) << c.name;
+        EXPECT_EQ(form_->document().path, file) << c.name;
     }
     EXPECT_EQ(rootCaption(), "Kept");
     EXPECT_TRUE(prompts_->errors.empty());
@@ -134,7 +134,7 @@ TEST_F(DropTest, FileDroppedOnAnEditableBoxOpensButTextStillGoesIntoTheBox) {
     const auto data = files({file});
     ASSERT_TRUE(dragAndDrop(box, data.get()));
     QApplication::processEvents();
-    EXPECT_EQ(form_->CurrentFile, file);
+    EXPECT_EQ(form_->document().path, file);
     EXPECT_EQ(rootCaption(), "OnTheBox");
     EXPECT_EQ(box->text(), "");  // the file's address was not typed into the box
 
@@ -143,5 +143,5 @@ TEST_F(DropTest, FileDroppedOnAnEditableBoxOpensButTextStillGoesIntoTheBox) {
     dragAndDrop(box, &text);
     QApplication::processEvents();
     EXPECT_EQ(box->text(), "typed by dropping");
-    EXPECT_EQ(form_->CurrentFile, file);
+    EXPECT_EQ(form_->document().path, file);
 }

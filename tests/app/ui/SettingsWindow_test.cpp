@@ -315,13 +315,13 @@ TEST_F(SettingsWindowTest, RecentListOrderAndAMissingRecentFile) {
     EXPECT_FALSE(form.MI_Recent4->isVisible());
 
     fs::remove(b);
-    const std::size_t lines = form.documentText.count();
+    const std::size_t lines = form.document().text.count();
     const std::size_t messages = prompts_->messages.size();
     form.MI_Recent3->trigger();
     ASSERT_EQ(prompts_->messages.size(), messages + 1);
     EXPECT_EQ(prompts_->messages.back(), b + " not found.");
-    EXPECT_EQ(form.CurrentFile, b);
-    EXPECT_EQ(form.documentText.count(), lines);  // the document shown before stays
+    EXPECT_EQ(form.document().path, b);
+    EXPECT_EQ(form.document().text.count(), lines);  // the document shown before stays
     EXPECT_EQ(form.RecentFiles[2], b);            // and the entry stays in the list
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
@@ -330,9 +330,9 @@ TEST_F(SettingsWindowTest, RecentListOrderAndAMissingRecentFile) {
     EXPECT_EQ(prompts_->messages.back(), b + " niet gevonden.");
 
     form.MI_Recent2->trigger();  // the path with "&" opens as itself
-    EXPECT_EQ(form.CurrentFile, c);
+    EXPECT_EQ(form.document().path, c);
     EXPECT_EQ(form.RecentFiles[0], c);
     EXPECT_EQ(form.RecentFiles[1], a);
-    EXPECT_EQ(form.documentText.count(), lines);
+    EXPECT_EQ(form.document().text.count(), lines);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }

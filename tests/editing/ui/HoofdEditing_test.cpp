@@ -139,7 +139,7 @@ protected:
         open(path);
         return path;
     }
-    const std::vector<std::string>& lines() const { return form_->documentText.lines(); }
+    const std::vector<std::string>& lines() const { return form_->document().text.lines(); }
     bool hasLine(const std::string& line) const { return std::count(lines().begin(), lines().end(), line) > 0; }
     long count(const std::vector<std::string>& texts, const std::string& text) const {
         return std::count(texts.begin(), texts.end(), text);
@@ -162,7 +162,7 @@ TEST_F(EditingWindowTest, PartyBoxesAreFinishedByLeavingThemOrByEnterChangedOrNo
     openInvoice();
     TForm1& f = *form_;
     ASSERT_EQ(f.Edit1->text(), "Acme NV");
-    EXPECT_FALSE(f.documentChanged);
+    EXPECT_FALSE(f.document().changed);
 
     // Typed, then left for the next box: the name and the registration name.
     f.Edit1->setFocus(Qt::MouseFocusReason);
@@ -173,7 +173,7 @@ TEST_F(EditingWindowTest, PartyBoxesAreFinishedByLeavingThemOrByEnterChangedOrNo
     f.Edit2->setFocus(Qt::TabFocusReason);
     EXPECT_TRUE(hasLine("        <cbc:Name>Smith &amp; Sons</cbc:Name>"));
     EXPECT_TRUE(hasLine("        <cbc:RegistrationName>Smith &amp; Sons</cbc:RegistrationName>"));
-    EXPECT_TRUE(f.documentChanged);
+    EXPECT_TRUE(f.document().changed);
 
     // Left unchanged: its line still gets eight blanks.
     ASSERT_TRUE(hasLine("          <cbc:StreetName>Kerkstraat 1</cbc:StreetName>"));
@@ -222,14 +222,14 @@ TEST_F(EditingWindowTest, WhileADeclarationIsShownTheBoxesOnlyGiveTheMessage) {
     for (QLineEdit* box : {f.Edit1, f.Edit5, f.Edit10}) QTest::keyClick(box, Qt::Key_Return);
     EXPECT_EQ(lines(), before);
     EXPECT_EQ(script().messages, std::vector<std::string>(3, kPartyEditMessage));
-    EXPECT_FALSE(f.documentChanged);
+    EXPECT_FALSE(f.document().changed);
 }
 
 TEST_F(EditingWindowTest, RemoveDeletesTheBlockAndEmptiesThePreviewOnce) {
     openInvoice();
     TForm1& f = *form_;
     ASSERT_TRUE(f.pdfPane().PdfDocument());
-    const std::string temp = f.TempPdfFile;
+    const std::string temp = f.document().tempPdfPath;
     ASSERT_TRUE(fs::exists(temp));
     const std::size_t before = lines().size();
 
@@ -239,7 +239,7 @@ TEST_F(EditingWindowTest, RemoveDeletesTheBlockAndEmptiesThePreviewOnce) {
     EXPECT_FALSE(f.pdfPane().PdfDocument());
     EXPECT_FALSE(fs::exists(temp));
     EXPECT_TRUE(f.SB_RemovePDF()->isEnabled());
-    EXPECT_TRUE(f.documentChanged);
+    EXPECT_TRUE(f.document().changed);
 
     const std::vector<std::string> after = lines();
     f.SB_RemovePDF()->click();
@@ -274,16 +274,16 @@ TEST_F(EditingWindowTest, ReplaceEmbedsTheChosenPdfShowsItAndSavesIt) {
     ASSERT_TRUE(f.pdfPane().PdfDocument());
     EXPECT_EQ(f.pdfPane().PdfDocument()->fileName(), chosen);
     EXPECT_EQ(f.lblPageCount()->text(), "1/2");
-    EXPECT_TRUE(f.documentChanged);
+    EXPECT_TRUE(f.document().changed);
 
     // Saved and opened again, the document carries the new PDF.
     script().saveFiles.push_back((dir_ / "replaced").string());
     f.MI_SaveAs->trigger();
     ASSERT_TRUE(fs::exists(dir_ / "replaced.xml"));
-    EXPECT_FALSE(f.documentChanged);
+    EXPECT_FALSE(f.document().changed);
     open((dir_ / "replaced.xml").string());
     EXPECT_EQ(f.pdfSnapshot().toObject()["pageCount"].toInt(), 2);
-    EXPECT_EQ(read(f.TempPdfFile), chosenPdf);
+    EXPECT_EQ(read(f.document().tempPdfPath), chosenPdf);
     EXPECT_TRUE(script().errors.empty());
 }
 
@@ -292,7 +292,7 @@ TEST_F(EditingWindowTest, ReplaceWithAFileThatIsNoReadablePdfChangesNothing) {
     TForm1& f = *form_;
     const std::vector<std::string> before = lines();
     const TPDFDoc* shown = f.pdfPane().PdfDocument();
-    const std::string temp = f.TempPdfFile;
+    const std::string temp = f.document().tempPdfPath;
     const std::optional<std::string> choices[] = {
         (dir_ / "missing.pdf").string(),
         write("notes.pdf", "just some notes\n"),
@@ -311,7 +311,7 @@ TEST_F(EditingWindowTest, ReplaceWithAFileThatIsNoReadablePdfChangesNothing) {
         EXPECT_TRUE(fs::exists(temp));
         EXPECT_TRUE(f.SB_ReplacePDF()->isEnabled());
         EXPECT_TRUE(f.SB_RemovePDF()->isEnabled());
-        EXPECT_FALSE(f.documentChanged);
+        EXPECT_FALSE(f.document().changed);
     }
     EXPECT_EQ(script().errors.at(1), "The chosen file is not a PDF.");
 }
@@ -338,7 +338,7 @@ TEST_F(EditingWindowTest, ExpertModeSwitchesCaptionColoursAndTyping) {
     // Typing is a change; turning expert mode off keeps it.
     f.Memo1->setCaret({0, 0});
     f.Memo1->insertText("<!-- checked -->");
-    EXPECT_TRUE(f.documentChanged);
+    EXPECT_TRUE(f.document().changed);
     f.SB_ExpertMode->click();
     EXPECT_EQ(f.SB_ExpertMode->text(), "Expert MODE: OFF");
     EXPECT_EQ(f.SB_ExpertMode->palette().color(QPalette::ButtonText), QColor(192, 192, 192));
@@ -351,7 +351,7 @@ TEST_F(EditingWindowTest, ExpertModeSwitchesCaptionColoursAndTyping) {
     f.SB_ExpertMode->click();
     openInvoice("second.xml");
     EXPECT_FALSE(f.Memo1->isReadOnly());
-    EXPECT_TRUE(f.expertMode);
+    EXPECT_TRUE(f.expertMode());
 }
 
 TEST_F(EditingWindowTest, WordWrapOnlyChangesTheWrapping) {
@@ -371,7 +371,7 @@ TEST_F(EditingWindowTest, WordWrapOnlyChangesTheWrapping) {
     f.CB_Wordwrap->setChecked(true);
     EXPECT_TRUE(f.Memo1->noWordWrap());
     EXPECT_EQ(lines(), edited);
-    EXPECT_TRUE(f.documentChanged);
+    EXPECT_TRUE(f.document().changed);
     EXPECT_TRUE(script().errors.empty());
 }
 
@@ -398,22 +398,22 @@ TEST_F(EditingWindowTest, SaveAsAppendsXmlAndLeavesTheOpenDocumentAsItIs) {
         EXPECT_EQ(f.SaveDialog1FileName, c.chosen);
     }
     EXPECT_FALSE(fs::exists(dir_ / "notes.txt"));
-    EXPECT_EQ(f.CurrentFile, original);
+    EXPECT_EQ(f.document().path, original);
     EXPECT_EQ(f.windowTitle(), title);
     EXPECT_EQ(f.RecentFiles[0], recent);
     EXPECT_EQ(read(original), originalBytes);
-    EXPECT_FALSE(f.documentChanged);
+    EXPECT_FALSE(f.document().changed);
 
     // Cancelled: nothing written, nothing marked.
     f.Edit8->setText(QStringLiteral("8400"));
     QTest::keyClick(f.Edit8, Qt::Key_Return);
     f.MI_SaveAs->trigger();
-    EXPECT_TRUE(f.documentChanged);
+    EXPECT_TRUE(f.document().changed);
 
     // Save writes to the file that was opened.
     f.MI_Save->trigger();
     EXPECT_NE(read(original).find("        <cbc:PostalZone>8400</cbc:PostalZone>\n"), std::string::npos);
-    EXPECT_FALSE(f.documentChanged);
+    EXPECT_FALSE(f.document().changed);
     EXPECT_TRUE(script().errors.empty());
 }
 
@@ -454,7 +454,7 @@ TEST_F(EditingWindowTest, FailedSaveShowsTheErrorAndKeepsTheChanges) {
     f.MI_SaveAs->trigger();
     ASSERT_EQ(script().errors.size(), 1u);
     EXPECT_NE(script().errors[0].find("no such folder"), std::string::npos);
-    EXPECT_TRUE(f.documentChanged);
+    EXPECT_TRUE(f.document().changed);
     EXPECT_EQ(lines(), edited);
     EXPECT_EQ(read(original), originalBytes);
 }
@@ -477,7 +477,7 @@ TEST_F(EditingWindowTest, UnsavedChangesAreOnlyDiscardedOnYes) {
     script().answers = {false};
     open(second);
     EXPECT_EQ(count(script().messages, kUnsaved), 1);
-    EXPECT_EQ(f.CurrentFile, first);
+    EXPECT_EQ(f.document().path, first);
     EXPECT_EQ(lines(), edited);
 
     // Quit and closing the window: No keeps both.

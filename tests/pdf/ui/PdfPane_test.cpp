@@ -87,12 +87,12 @@ TEST_F(PdfPaneTest, ShowsTheEmbeddedPdfAndPagesThroughIt) {
     EXPECT_EQ(f.pdfSnapshot().toObject()["pageCount"].toInt(), 3);
     EXPECT_EQ(f.pdfSnapshot().toObject()["pageIndex"].toInt(), 0);
     // The temporary copy: TempDir, a number, "Temp.PDF", holding the PDF.
-    EXPECT_TRUE(std::regex_match(f.TempPdfFile, std::regex(std::regex_replace(f.TempDir, std::regex("[.^$|()\\[\\]{}*+?\\\\]"),
+    EXPECT_TRUE(std::regex_match(f.document().tempPdfPath, std::regex(std::regex_replace(f.TempDir, std::regex("[.^$|()\\[\\]{}*+?\\\\]"),
                                                                               "\\$&") +
                                                            "[0-9]{1,6}Temp\\.PDF")))
-        << f.TempPdfFile;
-    EXPECT_EQ(read(f.TempPdfFile), pdf);
-    EXPECT_EQ(f.lblPreviewStatus()->text().toStdString(), f.TempPdfFile + "\r\n1/3");
+        << f.document().tempPdfPath;
+    EXPECT_EQ(read(f.document().tempPdfPath), pdf);
+    EXPECT_EQ(f.lblPreviewStatus()->text().toStdString(), f.document().tempPdfPath + "\r\n1/3");
     // Rendered into the surface's bitmap: the page's black band on top, white below.
     const QImage& bitmap = f.vsPDF()->bitmap();
     ASSERT_EQ(bitmap.size(), QSize(598, 774));
@@ -123,7 +123,7 @@ TEST_F(PdfPaneTest, ShowsTheEmbeddedPdfAndPagesThroughIt) {
     EXPECT_TRUE(prompts_->errors.empty());
 
     f.SB_OpenPDF()->click();
-    EXPECT_EQ(handedToDesktop_, std::vector<std::string>{f.TempPdfFile});
+    EXPECT_EQ(handedToDesktop_, std::vector<std::string>{f.document().tempPdfPath});
 }
 
 TEST_F(PdfPaneTest, WheelStepsTheZoomWithinItsLimits) {
@@ -227,7 +227,7 @@ TEST_F(PdfPaneTest, DocumentWithoutPdfAfterOneWithPdf) {
     openInvoice(testpdf::makePdf(3));
     form_->sbNext()->click();
     ASSERT_EQ(pageLabel(), "2/3");
-    const std::string firstTemp = form_->TempPdfFile;
+    const std::string firstTemp = form_->document().tempPdfPath;
     open(KIVORA_FIXTURES "/small-invoice.xml");
     EXPECT_EQ(std::count(prompts_->messages.begin(), prompts_->messages.end(), "Something went wrong."), 1);
     EXPECT_TRUE(prompts_->errors.empty());
@@ -318,9 +318,9 @@ TEST_F(PdfPaneTest, PdfFileIsShownDirectlyOnYes) {
     ASSERT_EQ(prompts_->messages.size(), 1u);
     EXPECT_NE(prompts_->messages[0].find("looks like a PDF"), std::string::npos);
     EXPECT_EQ(pageLabel(), "1/2");
-    EXPECT_EQ(read(form_->TempPdfFile), pdf);
-    EXPECT_NE(form_->TempPdfFile, path);
-    EXPECT_EQ(form_->CurrentFile, path);
+    EXPECT_EQ(read(form_->document().tempPdfPath), pdf);
+    EXPECT_NE(form_->document().tempPdfPath, path);
+    EXPECT_EQ(form_->document().path, path);
 
     prompts_->answers.push_back(false);  // No: the pane is emptied
     open(path);

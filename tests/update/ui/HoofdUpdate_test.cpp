@@ -63,8 +63,7 @@ protected:
         form_ = std::make_unique<TForm1>(std::move(p), o);
         form_->show();
         QApplication::processEvents();
-        form_->TempDir = temp_.string() + "/";
-        form_->TempPdfFile = form_->TempDir + "Temp.PDF";
+        form_->useTempDir(temp_.string() + "/");
         form_->updateRunner().updateSource().baseUrl = server_->baseUrl();
         form_->updateRunner().updateSource().publicKeyHex = key_.publicKeyHex();
         form_->updateRunner().updateSource().download.caBundle = server_->trustedCa();
@@ -173,7 +172,7 @@ TEST_F(UpdateCheck, AVerifiedInstallerStartsAndTheWindowCloses) {
     publishRelease("0.64-1\r\nNieuwe PDF-weergave\r\n");
     writeBytes(temp("setup-kivora.exe"), "stale, lower case");
     writeBytes(temp("setup-Kivora.exe"), "stale");
-    writeBytes(form_->TempPdfFile, "%PDF-1.4");
+    writeBytes(form_->document().tempPdfPath, "%PDF-1.4");
 
     form_->MI_UpdatesClick();
 
@@ -186,7 +185,7 @@ TEST_F(UpdateCheck, AVerifiedInstallerStartsAndTheWindowCloses) {
     EXPECT_TRUE(seen_.busy);
     EXPECT_FALSE(fs::exists(temp("setup-kivora.exe")));
     EXPECT_FALSE(form_->isVisible());        // closed through the window's own close
-    EXPECT_FALSE(fs::exists(form_->TempPdfFile));  // with its closing work
+    EXPECT_FALSE(fs::exists(form_->document().tempPdfPath));  // with its closing work
     EXPECT_FALSE(form_->Panel8()->isVisible());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
