@@ -44,7 +44,7 @@ protected:
         std::filesystem::remove_all(dir_, ec);
     }
 
-    // Writes a file into the folder and returns its path.
+    // Writes a file into the folder (an absolute name is taken as it is) and returns its path.
     std::string write(const std::string& name, const std::string& bytes) const {
         const std::filesystem::path p = dir_ / name;
         writeFile(p, bytes);

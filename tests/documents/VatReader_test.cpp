@@ -1,19 +1,16 @@
 #include "documents/VatReader.h"
 
+#include "../TestFiles.h"
+
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 
 using namespace kivora;
 
 namespace {
 
 XmlTree parseFixture(const std::string& name) {
-    std::ifstream in(std::string(KIVORA_FIXTURES) + "/vat/" + name, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return XmlTree::parse(bytes.str());
+    return XmlTree::parse(kivora::testing::readFile(std::string(KIVORA_FIXTURES) + "/vat/" + name));
 }
 
 VatConsignmentView read(const std::string& xml) { return readVatConsignment(XmlTree::parse(xml)); }

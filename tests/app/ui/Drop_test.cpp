@@ -36,11 +36,6 @@ protected:
         return write(name, "<?xml version=\"1.0\"?>\n<" + root + "/>\n");
     }
 
-    std::string rootCaption() const {
-        const XmlTree* t = form_->TreeView1->xmlModel()->tree();
-        return t && !t->empty() ? t->node(0).caption : std::string();
-    }
-
     // Mime data as a file manager offers it: file URLs, and their text.
     static std::unique_ptr<QMimeData> files(const std::vector<std::string>& paths) {
         auto data = std::make_unique<QMimeData>();

@@ -27,12 +27,6 @@ namespace {
 class MainWindowTest : public kivora::testing::WindowTest {
 protected:
     MainWindowTest() : WindowTest("window") {}
-
-    std::string rootCaption() const {
-        const XmlTree* t = form_->TreeView1->xmlModel()->tree();
-        return t && !t->empty() ? t->node(0).caption : std::string();
-    }
-
 };
 
 const std::string kInvoice = "<?xml version=\"1.0\"?>\n<Invoice b=\"2\" a=\"1\">\n <cbc:ID>7</cbc:ID>\n</Invoice>\n";

@@ -18,6 +18,8 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include "../../TestFiles.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -33,10 +35,11 @@ const fs::path kProgramDir = fs::path(KIVORA_FIXTURES).parent_path().parent_path
 
 std::string q(const QString& s) { return s.toStdString(); }
 
-class SettingsWindowTest : public ::testing::Test {
+class SettingsWindowTest : public kivora::testing::TempFolderTest {
 protected:
+    SettingsWindowTest() : TempFolderTest("settings-window") {}
     void SetUp() override {
-        dir_ = fs::path(::testing::TempDir()) / ("kivora-settings-window-" + std::to_string(::getpid()));
+        TempFolderTest::SetUp();
         fs::create_directories(dir_ / "program" / "local");
         for (const char* code : {"NL", "FR", "DE"})
             fs::copy_file(kProgramDir / "local" / (std::string("Kivora.") + code),
@@ -50,7 +53,7 @@ protected:
         form_.reset();
         if (oldConfigHome_) ::setenv("XDG_CONFIG_HOME", oldConfigHome_->c_str(), 1);
         else ::unsetenv("XDG_CONFIG_HOME");
-        fs::remove_all(dir_);
+        TempFolderTest::TearDown();
     }
 
     // The window over a program folder with the shipped language files; shown
@@ -72,12 +75,6 @@ protected:
 
     std::string settingsFileBytes() const { return readFileBytes(form_->ConfigDir + kSettingsFileName); }
 
-    std::string write(const std::string& name, const std::string& bytes) {
-        const fs::path p = dir_ / name;
-        std::ofstream(p, std::ios::binary) << bytes;
-        return p.string();
-    }
-
     // Opens the settings window from the menu, chooses `item` as a user would and closes it.
     void chooseLanguage(const QString& item) {
         TFormConfig* config = form_->FormConfig;
@@ -93,7 +90,6 @@ protected:
         form_->MI_Settings->trigger();
     }
 
-    fs::path dir_;
     std::optional<std::string> oldConfigHome_;
     std::unique_ptr<TForm1> form_;
     ScriptedPrompts* prompts_ = nullptr;

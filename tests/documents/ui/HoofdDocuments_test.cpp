@@ -46,7 +46,7 @@ protected:
         makeForm();
     }
 
-    void open(const std::string& name, const std::string& bytes) { form_->openDocument(write(name, bytes)); }
+    void openWritten(const std::string& name, const std::string& bytes) { form_->openDocument(write(name, bytes)); }
 
     template <class T>
     T* byName(const char* name) const {
@@ -74,7 +74,7 @@ protected:
 TEST_F(DocumentsWindowTest, CreditInvoiceThenNormalInvoice) {
     form_->PageControl1->setTabVisible(4, true);
     form_->PageControl1->setCurrentIndex(4);
-    open("credit.xml", kHead + "<cbc:InvoiceTypeCode>381</cbc:InvoiceTypeCode>\n" + kBody + "</Invoice>\n");
+    openWritten("credit.xml", kHead + "<cbc:InvoiceTypeCode>381</cbc:InvoiceTypeCode>\n" + kBody + "</Invoice>\n");
 
     EXPECT_EQ(form_->PageControl1->currentIndex(), 0);
     EXPECT_FALSE(form_->PageControl1->isTabVisible(4));
@@ -110,7 +110,7 @@ TEST_F(DocumentsWindowTest, CreditInvoiceThenNormalInvoice) {
     EXPECT_EQ(memo.count("INVOICE is a CREDIT NOTE"), 1);
     for (const char* p : {"Panel1", "Panel22", "pnlHolder"}) EXPECT_EQ(panel(p), QColor(255, 128, 128)) << p;
 
-    open("normal.xml", kHead + "<cbc:DueDate>2024-06-01</cbc:DueDate>\n" + kBody + "</Invoice>\n");
+    openWritten("normal.xml", kHead + "<cbc:DueDate>2024-06-01</cbc:DueDate>\n" + kBody + "</Invoice>\n");
     EXPECT_EQ(text("Label16"), "2024-06-01");
     EXPECT_EQ(colour("Label16"), std::nullopt);
     EXPECT_EQ(byName<MemoView>("Memo2")->toPlainText().split('\n').first(), "InvoiceTypeCode: ");
@@ -120,14 +120,14 @@ TEST_F(DocumentsWindowTest, CreditInvoiceThenNormalInvoice) {
 }
 
 TEST_F(DocumentsWindowTest, OtherRootShowsTheMessageAndNothingElse) {
-    open("first.xml", kHead + kBody + "</Invoice>\n");
+    openWritten("first.xml", kHead + kBody + "</Invoice>\n");
     ASSERT_EQ(text("Edit1"), "Acme NV");
     form_->Edit1->setText("typed");
     form_->ToonUBLGegevens();  // again on the same tree: the memo is appended to
     EXPECT_EQ(text("Edit1"), "Acme NV");
     EXPECT_EQ(byName<MemoView>("Memo2")->toPlainText().count("InvoiceTypeCode: "), 2);
 
-    open("order.xml", "<?xml version=\"1.0\"?>\n<Order xmlns=\"urn:oasis:names:specification:ubl:schema:xsd:Order-2\">"
+    openWritten("order.xml", "<?xml version=\"1.0\"?>\n<Order xmlns=\"urn:oasis:names:specification:ubl:schema:xsd:Order-2\">"
                       "<cbc:ID>PO-1</cbc:ID></Order>\n");
     EXPECT_EQ(invalidRootMessages(), 1);
     EXPECT_EQ(text("Edit1"), "");

@@ -1,4 +1,5 @@
 #include "app/ui/Hoofd.h"
+#include "../../WindowTest.h"
 #include "documents/ui/MemoView.h"
 #include "base/ui/StringGrid.h"
 
@@ -16,17 +17,13 @@ using namespace kivora;
 
 namespace {
 
-class VatDeclarationTest : public ::testing::Test {
+class VatDeclarationTest : public kivora::testing::WindowTest {
 protected:
+    VatDeclarationTest() : WindowTest("vat") {}
     void SetUp() override {
-        auto p = std::make_unique<ScriptedPrompts>();
-        TForm1Options o;
-        o.persistSettings = false;
-        form_ = std::make_unique<TForm1>(std::move(p), o);
-        form_->show();
-        QApplication::processEvents();
+        WindowTest::SetUp();
+        makeForm();
     }
-    void TearDown() override { form_.reset(); }
 
     TForm1& open(const std::string& fixture) {
         form_->openDocument(std::string(KIVORA_FIXTURES) + "/" + fixture);
@@ -41,8 +38,6 @@ protected:
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, r.center());
         QApplication::processEvents();
     }
-
-    std::unique_ptr<TForm1> form_;
 };
 
 } // namespace

@@ -18,9 +18,7 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <regex>
-#include <sstream>
 #include <unistd.h>
 
 using namespace kivora;
@@ -38,17 +36,6 @@ protected:
         });
     }
 
-    static std::string read(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    // Opens a document the way File > Open does (errors go to the error box).
-    void open(const std::string& path) {
-        form_->guard([&] { form_->openDocument(path); });
-        QApplication::processEvents();
-    }
     std::string openInvoice(const std::string& pdf, const std::string& name = "inv.xml") {
         const std::string path = write(name, testpdf::invoiceWithPdf(pdf, 76));
         open(path);

@@ -1,5 +1,6 @@
 // The update check on the real window, against a real HTTPS server on 127.0.0.1.
 #include "app/ui/Hoofd.h"
+#include "../../WindowTest.h"
 #include "update/ui/UpdateRunner.h"
 
 #include "../LoopbackHttps.h"
@@ -36,10 +37,11 @@ struct StartSeen {
     bool panelShown = false, busy = false;
 };
 
-class UpdateCheck : public ::testing::Test {
+class UpdateCheck : public WindowTest {
 protected:
+    UpdateCheck() : WindowTest("update-ui") {}
     static void SetUpTestSuite() {
-        root_ = fs::path(::testing::TempDir()) / ("kivora-update-ui-" + std::to_string(::getpid()));
+        root_ = fs::path(::testing::TempDir()) / ("kivora-update-server-" + std::to_string(::getpid()));
         fs::remove_all(root_);
         fs::create_directories(root_);
         server_ = std::make_unique<LoopbackHttps>(root_ / "server");
@@ -50,24 +52,16 @@ protected:
     }
 
     void SetUp() override {
+        WindowTest::SetUp();
         server_->clear();
-        temp_ = root_ / "temp";
-        fs::remove_all(temp_);
-        fs::create_directories(temp_);
-        fs::permissions(temp_, fs::perms::owner_all, fs::perm_options::replace);
-
-        auto p = std::make_unique<ScriptedPrompts>();
-        prompts_ = p.get();
-        TForm1Options o;
-        o.persistSettings = false;
-        form_ = std::make_unique<TForm1>(std::move(p), o);
-        form_->show();
-        QApplication::processEvents();
-        form_->useTempDir(temp_.string() + "/");
-        form_->updateRunner().updateSource().baseUrl = server_->baseUrl();
-        form_->updateRunner().updateSource().publicKeyHex = key_.publicKeyHex();
-        form_->updateRunner().updateSource().download.caBundle = server_->trustedCa();
-        form_->updateRunner().updateSource().starter = [this](const std::string& path) {
+        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::replace);
+        makeForm();
+        form_->useTempDir(dir_.string() + "/");
+        UpdateSource& source = form_->updateRunner().updateSource();
+        source.baseUrl = server_->baseUrl();
+        source.publicKeyHex = key_.publicKeyHex();
+        source.download.caBundle = server_->trustedCa();
+        source.starter = [this](const std::string& path) {
             ++seen_.calls;
             seen_.path = path;
             seen_.bytes = readBytes(path);
@@ -79,7 +73,6 @@ protected:
             return startSucceeds_;
         };
     }
-    void TearDown() override { form_.reset(); }
 
     void publishRelease(const std::string& versionFile) {
         server_->put(kVersionPath, versionFile);
@@ -93,14 +86,11 @@ protected:
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
         EXPECT_TRUE(prompts_->errors.empty());
     }
-    std::string temp(const std::string& name) const { return (temp_ / name).string(); }
+    std::string temp(const std::string& name) const { return (dir_ / name).string(); }
 
     static inline fs::path root_;
     static inline std::unique_ptr<LoopbackHttps> server_;
-    fs::path temp_;
     ReleaseKey key_;
-    std::unique_ptr<TForm1> form_;
-    ScriptedPrompts* prompts_ = nullptr;
     StartSeen seen_;
     bool startSucceeds_ = true;
 };
