@@ -136,12 +136,11 @@ void BM_ReplacePdfInWindow50MB(benchmark::State& state) {
         form.openDocument(doc.string());
         prompts->openFiles.push_back(bigPdfPath());
         state.ResumeTiming();
-        form.SB_ReplacePDF->click();
+        form.SB_ReplacePDF()->click();
         QApplication::processEvents();
     }
     if (!prompts->errors.empty()) state.SkipWithError(prompts->errors.front().c_str());
-    form.documentChanged = false;
-    form.close();
+    form.close();  // the unsaved-changes question is answered Yes
 }
 BENCHMARK(BM_ReplacePdfInWindow50MB)->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -2,7 +2,7 @@
 // ToonUBLGegevens in the real window (offscreen), memo and grid included.
 #include "app/ui/Hoofd.h"
 #include "documents/ui/MemoView.h"
-#include "app/ui/StringGrid.h"
+#include "base/ui/StringGrid.h"
 #include "documents/DocumentText.h"
 #include "documents/UblReader.h"
 #include "documents/XmlTree.h"
@@ -89,7 +89,7 @@ void readOnly(benchmark::State& state) {
     std::size_t memo = 0;
     for (auto _ : state) {
         UblView v = readUbl(*d.tree, d.text.lines(), [](const std::string& s) { return s; });
-        memo = static_cast<std::size_t>(std::count(v.memo.begin(), v.memo.end(), '\n'));
+        memo = static_cast<std::size_t>(std::count(v.memo.text().begin(), v.memo.text().end(), '\n'));
         benchmark::DoNotOptimize(v);
     }
     state.counters["nodes"] = static_cast<double>(d.tree->size());
@@ -103,8 +103,10 @@ void inWindow(benchmark::State& state) {
     TForm1 form(std::make_unique<ScriptedPrompts>(), o);
     form.show();
     QApplication::processEvents();
-    form.FillXMLTree(d.tree);
-    form.documentText.loadBytes(d.bytes);
+    OpenedDocument opened;
+    opened.text.loadBytes(d.bytes);
+    opened.tree = d.tree;
+    form.setDocument(std::move(opened));
     for (auto _ : state) {
         state.PauseTiming();
         form.Memo2->clear();

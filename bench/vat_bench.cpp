@@ -63,8 +63,11 @@ void BM_ShowVatConsignment(benchmark::State& state) {
     TForm1Options o;
     o.persistSettings = false;
     TForm1 form(std::make_unique<ScriptedPrompts>(), o);
-    form.FillXMLTree(tree);
-    for (auto _ : state) form.ToonVATConsignmentGegevens();
+    OpenedDocument opened;
+    opened.tree = tree;
+    form.setDocument(std::move(opened));
+    // The reading and the display, as an open runs them.
+    for (auto _ : state) form.ToonUBLGegevens();
     state.SetComplexityN(state.range(0));
 }
 

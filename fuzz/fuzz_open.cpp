@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 if (!inside(tree.child(static_cast<std::int32_t>(i), k))) __builtin_trap();
         }
         const UblView view = readUbl(tree, text.lines(), [](const std::string& s) { return s; });
-        (void)view.memoLines();
+        (void)view.memo.lines();
         if (view.kind == UblKind::VatConsignment || tree.size() > 0) (void)readVatConsignment(tree);
     } catch (const std::runtime_error&) {
         // A refused document: the window shows the message.

@@ -3,36 +3,49 @@
 // main window shown offscreen with scripted prompts and no user settings.
 
 #include "app/ui/Hoofd.h"
+#include "documents/ui/XmlTreeModel.h"
+
+#include "TestFiles.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
-#include <unistd.h>
 
 namespace kivora::testing {
 
-class WindowTest : public ::testing::Test {
-protected:
-    // tag names the temporary folder; beforeShow runs on the new window before it is first shown.
-    explicit WindowTest(std::string tag) : tag_(std::move(tag)) {}
-
-    void SetUp() override {
-        dir_ = std::filesystem::path(::testing::TempDir()) / ("kivora-" + tag_ + "-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir_);
+// Scripted answers, plus a look at the window while a file dialog is open.
+class TestPrompts final : public ScriptedPrompts {
+public:
+    std::optional<std::string> chooseOpenFile(const std::string& title, const std::string& filter) override {
+        if (whileChoosing) whileChoosing();
+        return ScriptedPrompts::chooseOpenFile(title, filter);
     }
+    std::optional<std::string> chooseSaveFile(const std::string& title, const std::string& filter,
+                                              const std::string& suggested) override {
+        if (whileChoosing) whileChoosing();
+        return ScriptedPrompts::chooseSaveFile(title, filter, suggested);
+    }
+    std::function<void()> whileChoosing;
+};
+
+class WindowTest : public TempFolderTest {
+protected:
+    // tag names the temporary folder.
+    explicit WindowTest(std::string tag) : TempFolderTest(std::move(tag)) {}
+
     void TearDown() override {
         if (form_) form_->close();
         form_.reset();
-        std::filesystem::remove_all(dir_);
+        TempFolderTest::TearDown();
     }
 
+    // A new window; beforeShow runs on it before it is first shown.
     TForm1& makeForm(std::optional<std::string> startup = std::nullopt,
                      const std::function<void(TForm1&)>& beforeShow = {}) {
-        auto p = std::make_unique<ScriptedPrompts>();
+        auto p = std::make_unique<TestPrompts>();
         prompts_ = p.get();
         TForm1Options o;
         o.persistSettings = false;
@@ -44,19 +57,20 @@ protected:
         return *form_;
     }
 
-    // Writes a file into the temporary folder and returns its path.
-    std::string write(const std::string& name, const std::string& bytes) const {
-        const std::filesystem::path p = dir_ / name;
-        std::ofstream(p, std::ios::binary) << bytes;
-        return p.string();
+    // Opens a document the way File > Open does (errors go to the error box).
+    void open(const std::string& path) {
+        form_->guard([&] { form_->openDocument(path); });
+        QApplication::processEvents();
     }
 
-    std::filesystem::path dir_;
-    std::unique_ptr<TForm1> form_;
-    ScriptedPrompts* prompts_ = nullptr;
+    // The root caption TreeView1 shows, empty without a tree.
+    std::string rootCaption() const {
+        const XmlTree* t = form_->TreeView1->xmlModel()->tree();
+        return t && !t->empty() ? t->node(0).caption : std::string();
+    }
 
-private:
-    std::string tag_;
+    std::unique_ptr<TForm1> form_;
+    TestPrompts* prompts_ = nullptr;
 };
 
 } // namespace kivora::testing

@@ -1,7 +1,7 @@
 // Entry point: the viewer, or one of the headless commands built on the same window.
 
 #include "app/ui/Hoofd.h"
-#include "app/ui/Prompts.h"
+#include "base/ui/Prompts.h"
 #include "app/ui/Snapshot.h"
 #include "pdf/ui/PdfCommands.h"
 

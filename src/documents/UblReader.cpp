@@ -97,15 +97,8 @@ public:
 
 private:
     std::string tr(const std::string& text) const { return translate_ ? translate_(text) : text; }
-    void memo(std::string_view line) {
-        v_.memo.append(line);
-        v_.memo.push_back('\n');
-    }
-    void memo(std::string_view label, std::string_view value) {
-        v_.memo.append(label);
-        v_.memo.append(value);
-        v_.memo.push_back('\n');
-    }
+    void memo(std::string_view line) { v_.memo.add(line); }
+    void memo(std::string_view label, std::string_view value) { v_.memo.add(label, value); }
     std::string& edit(int n) {
         auto& e = v_.edit[static_cast<std::size_t>(n)];
         if (!e) e.emplace();
@@ -468,15 +461,8 @@ private:
 
 } // namespace
 
-std::vector<std::string> UblView::memoLines() const {
-    std::vector<std::string> lines;
-    for (std::size_t from = 0; from < memo.size();) {
-        const std::size_t end = memo.find('\n', from);
-        lines.emplace_back(memo, from, end - from);
-        from = end + 1;
-    }
-    return lines;
-}
+const std::array<std::string_view, kInvoiceLineColumns> kInvoiceLineColumnTitles = {
+    "ID", "#", "TOTexcl", "MvH", "TVA", "%", "ID", "", "Type", "Description", "Name", "ID", "Base Price", "Base #"};
 
 std::string aggregatePrefix(std::string_view rootCaption) {
     std::string_view w = rootCaption;  // W; its upper-case twin is tested in place

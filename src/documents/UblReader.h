@@ -4,6 +4,7 @@
 // monetary totals and the invoice lines, as the values the main window shows.
 // The reader touches no widget; TForm1::ToonUBLGegevens applies its result.
 
+#include "documents/MemoLines.h"
 #include "documents/XmlTree.h"
 
 #include <array>
@@ -25,8 +26,12 @@ enum class UblKind {
     Unrecognised,    // another root: only `message` is shown
 };
 
+// The invoice-line grid (SG_InvoiceLines): 14 columns.
 inline constexpr int kInvoiceLineColumns = 14;
 using InvoiceLineRow = std::array<std::string, kInvoiceLineColumns>;
+
+// Column titles of the invoice-line grid (some are translated where shown).
+extern const std::array<std::string_view, kInvoiceLineColumns> kInvoiceLineColumnTitles;
 
 struct UblView {
     UblKind kind = UblKind::Empty;
@@ -56,10 +61,9 @@ struct UblView {
     // LB_TaxCategory: "-" for documents that are not UBL.
     std::string taxCategoryCaption = "-";
 
-    // The lines appended to the information memo, in order, each one ended by
-    // '\n' (one buffer: an invoice with many lines has hundreds of thousands).
-    std::string memo;
-    std::vector<std::string> memoLines() const;
+    // The lines appended to the information memo, in order (an invoice with
+    // many lines has hundreds of thousands).
+    MemoLines memo;
 
     // Invoice-line grid rows (grid row k + 1 for lines[k]).
     std::vector<InvoiceLineRow> lines;

@@ -75,7 +75,7 @@ void readParty(const VatWalk& w, std::string_view name, const PartyRow (&rows)[5
         for (const PartyRow& row : rows) {
             if (!upperContains(caption, row.keyword)) continue;
             std::string v = w.value(child);
-            out.memo.push_back(std::string(row.label) + v);
+            out.memo.add(row.label, v);
             out.edit[static_cast<std::size_t>(row.edit)] = std::move(v);
         }
     }
@@ -187,7 +187,7 @@ VatConsignmentView readVatConsignment(const XmlTree& tree) {
     if (const NodeIndex ref = w.named("RepresentativeReference"); ref != kNoNode) {
         std::string v = w.value(ref);
         out.taxCategoryCaption = "Document Reference: " + v;
-        out.memo.push_back("ic:RepresentativeReference: " + v);
+        out.memo.add("ic:RepresentativeReference: ", v);
     }
 
     // Grid amounts of the first declaration.
@@ -203,18 +203,18 @@ VatConsignmentView readVatConsignment(const XmlTree& tree) {
             if (upperContains(caption, "QUARTER")) {
                 std::string v = w.value(child);
                 out.periodCaption = "Kwartaal:";
-                out.memo.push_back("ic:Quarter: " + v);
+                out.memo.add("ic:Quarter: ", v);
                 out.periodValue = std::move(v);
             }
             if (upperContains(caption, "MONTH")) {
                 std::string v = w.value(child);
                 out.periodCaption = "Maand:";
-                out.memo.push_back("ic:Month: " + v);
+                out.memo.add("ic:Month: ", v);
                 out.periodValue = std::move(v);
             }
             if (upperContains(caption, "YEAR")) {
                 std::string v = w.value(child);
-                out.memo.push_back("ic:Year: " + v);
+                out.memo.add("ic:Year: ", v);
                 out.year = std::move(v);
             }
         }
@@ -224,7 +224,7 @@ VatConsignmentView readVatConsignment(const XmlTree& tree) {
     if (const NodeIndex listing = w.named("ClientListingNihil"); listing != kNoNode) {
         std::string v = w.value(listing);
         out.clientListingNil = (v == "YES");
-        out.memo.push_back("ClientListingNihil: " + v);
+        out.memo.add("ClientListingNihil: ", v);
     }
 
     // Restitution and payment: the first caption after the root containing "Ask",

@@ -5,6 +5,7 @@
 // flags, and one row per declaration for the declarations grid. The reader
 // touches no widget; TForm1::ToonVATConsignmentGegevens applies its result.
 
+#include "documents/MemoLines.h"
 #include "documents/XmlTree.h"
 
 #include <array>
@@ -66,7 +67,7 @@ struct VatConsignmentView {
     std::optional<std::string> taxCategoryCaption;
 
     // Lines appended to the information memo, in order.
-    std::vector<std::string> memo;
+    MemoLines memo;
 
     // The first declaration's grid amounts for StringGrid2: grid number, amount.
     std::vector<std::pair<std::string, std::string>> amounts;

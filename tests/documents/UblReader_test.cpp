@@ -32,7 +32,7 @@ Viewed read(const std::string& xml) {
     DocumentText text;
     text.loadBytes(xml);
     Viewed v{readUbl(XmlTree::parse(xml), text.lines(), mark), {}};
-    v.memo = v.memoLines();
+    v.memo = v.UblView::memo.lines();
     return v;
 }
 

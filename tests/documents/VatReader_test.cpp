@@ -1,19 +1,16 @@
 #include "documents/VatReader.h"
 
+#include "../TestFiles.h"
+
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 
 using namespace kivora;
 
 namespace {
 
 XmlTree parseFixture(const std::string& name) {
-    std::ifstream in(std::string(KIVORA_FIXTURES) + "/vat/" + name, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return XmlTree::parse(bytes.str());
+    return XmlTree::parse(kivora::testing::readFile(std::string(KIVORA_FIXTURES) + "/vat/" + name));
 }
 
 VatConsignmentView read(const std::string& xml) { return readVatConsignment(XmlTree::parse(xml)); }
@@ -56,7 +53,7 @@ TEST(VatReader, OneDeclarationFirstPassAndRow) {
         "ic:Name: Bakkerij De Korenaar",   "ic:Street: Marktplein 3",               "ic:Postcode: 9000",
         "ic:CITY:  GENT",                  "ic:RepresentativeReference: mand-2024-07",
         "ic:Quarter: 3",                   "ic:Year: 2024",                         "ClientListingNihil: yes"};
-    EXPECT_EQ(v.memo, memo);
+    EXPECT_EQ(v.memo.lines(), memo);
 
     // Grid numbers as written, a leading zero kept.
     const std::vector<std::pair<std::string, std::string>> amounts = {

@@ -1,10 +1,10 @@
 #include "editing/SaveDocument.h"
 
+#include "../TestFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,26 +15,9 @@ namespace {
 
 const fs::path kFixtures = fs::path(KIVORA_FIXTURES) / "editing";
 
-std::string read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void write(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
-
-class SaveDocumentTest : public ::testing::Test {
+class SaveDocumentTest : public kivora::testing::TempFolderTest {
 protected:
-    void SetUp() override {
-        dir_ = fs::path(::testing::TempDir()) / ("kivora-save-" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
-    }
-    void TearDown() override {
-        fs::permissions(dir_, fs::perms::owner_all);
-        fs::remove_all(dir_);
-    }
-    fs::path dir_;
+    SaveDocumentTest() : TempFolderTest("save") {}
 };
 
 } // namespace

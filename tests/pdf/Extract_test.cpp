@@ -1,13 +1,12 @@
 #include "pdf/Base64.h"
 #include "pdf/ExtractPDF.h"
 
+#include "../TestFiles.h"
 #include "MakePdf.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <unistd.h>
 
 using namespace kivora;
@@ -91,25 +90,9 @@ TEST(ExtractPdf, FindsTheFirstPayloadByItsMarkers) {
     for (const Case& c : cases) EXPECT_EQ(extractPdfBytes(c.document), c.pdf) << c.name;
 }
 
-class ExtractFile : public ::testing::Test {
+class ExtractFile : public kivora::testing::TempFolderTest {
 protected:
-    void SetUp() override {
-        dir_ = fs::path(::testing::TempDir()) / ("kivora-extract-" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-    std::string write(const std::string& name, const std::string& bytes) {
-        const fs::path p = dir_ / name;
-        std::ofstream(p, std::ios::binary) << bytes;
-        return p.string();
-    }
-    static std::string read(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    fs::path dir_;
+    ExtractFile() : TempFolderTest("extract") {}
 };
 
 TEST_F(ExtractFile, WritesTheDecodedPdf) {

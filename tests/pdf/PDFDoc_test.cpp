@@ -1,5 +1,6 @@
 #include "pdf/PDFDoc.h"
 
+#include "../TestFiles.h"
 #include "MakePdf.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +8,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
-#include <fstream>
 #include <unistd.h>
 #include <vector>
 
@@ -39,18 +39,9 @@ struct FakeLabel : PdfLabel {
     void setCaption(const std::string& c) override { caption = c; }
 };
 
-class PDFDocTest : public ::testing::Test {
+class PDFDocTest : public kivora::testing::TempFolderTest {
 protected:
-    void SetUp() override {
-        dir_ = fs::path(::testing::TempDir()) / ("kivora-pdfdoc-" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-    std::string write(const std::string& name, const std::string& bytes) {
-        const fs::path p = dir_ / name;
-        std::ofstream(p, std::ios::binary) << bytes;
-        return p.string();
-    }
+    PDFDocTest() : TempFolderTest("pdfdoc") {}
     static std::string errorOf(const std::function<void()>& f) {
         try {
             f();
@@ -59,7 +50,6 @@ protected:
         }
         return "(no error)";
     }
-    fs::path dir_;
 };
 
 TEST_F(PDFDocTest, OpenFileErrors) {

@@ -2,12 +2,18 @@
 
 #include "base/Files.h"
 #include "base/Paths.h"
-#include "app/ui/StringGrid.h"
+#include "base/ui/StringGrid.h"
 #include "app/ui/over.h"
+#include "base/ui/Controls.h"
+#include "documents/UblReader.h"
+#include "documents/VatReader.h"
+#include "documents/ui/DeclarationPanel.h"
 #include "documents/ui/DocumentView.h"
 #include "documents/ui/MemoView.h"
 #include "documents/ui/XmlTreeModel.h"
-#include "pdf/ui/PdfSurfaceWidget.h"
+#include "pdf/ui/PdfPane.h"
+#include "editing/ui/PartyBoxes.h"
+#include "update/ui/UpdateRunner.h"
 
 #include <QAction>
 #include <QApplication>
@@ -39,34 +45,7 @@ namespace kivora {
 
 namespace {
 
-const QColor kSkyBlue(0xA6, 0xCA, 0xF0);
-const QColor kLightGrey(224, 224, 224);
 const char* const kColourProperty = "kivoraFontColour";
-
-QFrame* panel(const char* name, QWidget* parent, std::optional<QColor> background = std::nullopt) {
-    auto* f = new QFrame(parent);
-    f->setObjectName(QString::fromLatin1(name));
-    if (background) {
-        f->setAutoFillBackground(true);
-        QPalette pal = f->palette();
-        pal.setColor(QPalette::Window, *background);
-        f->setPalette(pal);
-    }
-    return f;
-}
-
-QLabel* label(const char* name, const QString& text, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
-    if (name) l->setObjectName(QString::fromLatin1(name));
-    return l;
-}
-
-void setBold(QWidget* w, double scale = 1.0) {
-    QFont f = w->font();
-    f.setBold(true);
-    if (scale != 1.0) f.setPointSizeF(f.pointSizeF() * scale);
-    w->setFont(f);
-}
 
 // The about window's picture: an invoice page with a magnifier, drawn here.
 QPixmap aboutPicture() {
@@ -77,7 +56,7 @@ QPixmap aboutPicture() {
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(240, 244, 250));
     p.drawRoundedRect(QRectF(40, 20, 120, 160), 8, 8);
-    p.setBrush(kSkyBlue);
+    p.setBrush(skyBlue());
     p.drawRect(QRectF(40, 20, 120, 28));
     p.setBrush(QColor(150, 160, 180));
     for (int k = 0; k < 6; ++k) p.drawRect(QRectF(54, 62 + k * 16, k % 2 ? 70 : 90, 6));
@@ -91,21 +70,7 @@ QPixmap aboutPicture() {
     return pm;
 }
 
-QToolButton* toolButton(const char* name, QStyle::StandardPixmap icon, const QString& hint, QWidget* parent) {
-    auto* b = new QToolButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoRaise(true);
-    b->setIcon(parent->style()->standardIcon(icon));
-    b->setIconSize(QSize(28, 28));
-    b->setToolTip(hint);
-    b->setCursor(Qt::PointingHandCursor);
-    return b;
-}
-
 } // namespace
-
-BusyCursor::BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-BusyCursor::~BusyCursor() { QApplication::restoreOverrideCursor(); }
 
 TForm1::TForm1(std::unique_ptr<Prompts> prompts, TForm1Options options, QWidget* parent)
     : QMainWindow(parent), prompts_(std::move(prompts)), options_(std::move(options)) {
@@ -128,7 +93,7 @@ TForm1::TForm1(std::unique_ptr<Prompts> prompts, TForm1Options options, QWidget*
     Splitter1->setChildrenCollapsible(false);
     centralLayout->addWidget(Splitter1);
 
-    Panel1 = panel("Panel1", Splitter1, kSkyBlue);
+    Panel1 = panel("Panel1", Splitter1, skyBlue());
     auto* left = new QVBoxLayout(Panel1);
     left->setContentsMargins(8, 4, 0, 5);
     left->setSpacing(4);
@@ -150,14 +115,14 @@ TForm1::TForm1(std::unique_ptr<Prompts> prompts, TForm1Options options, QWidget*
     TabSheet2->setObjectName(QStringLiteral("TabSheet2"));
     auto* vatLayout = new QVBoxLayout(TabSheet2);
     vatLayout->setContentsMargins(2, 2, 2, 2);
-    StringGrid3 = new StringGrid(QStringLiteral("StringGrid3"), 42, TabSheet2);
-    StringGrid3->setSelectionBehavior(QAbstractItemView::SelectRows);
-    vatLayout->addWidget(StringGrid3);
+    auto* declarationsGrid = new StringGrid(QStringLiteral("StringGrid3"), kVatColumns, TabSheet2);
+    declarationsGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    vatLayout->addWidget(declarationsGrid);
     PageControl1->addTab(TabSheet2, QStringLiteral("VatDeclarations"));
-    PageControl1->setTabVisible(4, false);
+    PageControl1->setTabVisible(PageControl1->indexOf(TabSheet2), false);
     PageControl1->setCurrentIndex(0);
 
-    Panel7 = panel("Panel7", Panel1, kSkyBlue);
+    Panel7 = panel("Panel7", Panel1, skyBlue());
     auto* status = new QHBoxLayout(Panel7);
     status->setContentsMargins(2, 2, 2, 2);
     L_UBLVersion = label("L_UBLVersion", QStringLiteral("UBL/PEPPOL version:"), Panel7);
@@ -177,11 +142,13 @@ TForm1::TForm1(std::unique_ptr<Prompts> prompts, TForm1Options options, QWidget*
     rightSide_->setObjectName(QStringLiteral("rightSide"));
     auto* rightLayout = new QVBoxLayout(rightSide_);
     rightLayout->setContentsMargins(0, 0, 0, 0);
-    buildPdfPane(rightSide_);
-    rightLayout->addWidget(Panel10);
-    buildDeclarationPanel(rightSide_);
+    pdf_ = new PdfPane(*this, rightSide_);
+    rightLayout->addWidget(pdf_);
+    // Covers the PDF pane while a VAT declaration is shown; kept out of the layout.
+    declarations_ = new DeclarationPanel(*this, rightSide_, declarationsGrid);
     rightSide_->installEventFilter(this);
-    buildUpdatePanel(central);
+    updates_ = new UpdateRunner(*this, central);
+    connect(updates_, &UpdateRunner::installerStarted, this, &QWidget::close);
 
     Splitter1->setStretchFactor(0, 0);
     Splitter1->setStretchFactor(1, 1);
@@ -192,7 +159,7 @@ TForm1::TForm1(std::unique_ptr<Prompts> prompts, TForm1Options options, QWidget*
     setupDocuments();
     setupPdfPane();
     setupEditing();
-    setupUpdates();
+    connectHandler(MI_Updates, &TForm1::MI_UpdatesClick);
     setupDrop();
 
     // Design size: client area 1049 x 666 under the menu bar, splitter at 519, centred.
@@ -298,20 +265,13 @@ void TForm1::buildIdentityTab() {
         return e;
     };
     for (const Party& p : parties) {
-        QFrame* frame = panel(p.frameName, TabPersoon, kLightGrey);
+        QFrame* frame = panel(p.frameName, TabPersoon, lightGrey());
         frame->setFrameShape(QFrame::Box);
         *p.frame = frame;
         auto* v = new QVBoxLayout(frame);
         v->setContentsMargins(0, 0, 0, 6);
         v->setSpacing(4);
-        QLabel* title = label(p.titleName, QString::fromLatin1(p.titleText), frame);
-        title->setAlignment(Qt::AlignCenter);
-        title->setAutoFillBackground(true);
-        QPalette tp = title->palette();
-        tp.setColor(QPalette::Window, kSkyBlue);
-        title->setPalette(tp);
-        setBold(title);
-        title->setMinimumHeight(22);
+        QLabel* title = titleLabel(p.titleName, QString::fromLatin1(p.titleText), frame);
         *p.title = title;
         v->addWidget(title);
         auto* g = new QGridLayout;
@@ -365,18 +325,11 @@ void TForm1::buildInvoiceTab() {
     TabFactuur->setObjectName(QStringLiteral("TabFactuur"));
     auto* outer = new QVBoxLayout(TabFactuur);
     outer->setContentsMargins(4, 4, 4, 4);
-    QFrame* frame = panel("P_Invoice", TabFactuur, kLightGrey);
+    QFrame* frame = panel("P_Invoice", TabFactuur, lightGrey());
     frame->setFrameShape(QFrame::Box);
     auto* v = new QVBoxLayout(frame);
     v->setContentsMargins(0, 0, 0, 4);
-    Facturatiegegevens = label("Facturatiegegevens", QStringLiteral("INVOICE"), frame);
-    Facturatiegegevens->setAlignment(Qt::AlignCenter);
-    Facturatiegegevens->setAutoFillBackground(true);
-    QPalette tp = Facturatiegegevens->palette();
-    tp.setColor(QPalette::Window, kSkyBlue);
-    Facturatiegegevens->setPalette(tp);
-    Facturatiegegevens->setMinimumHeight(22);
-    setBold(Facturatiegegevens);
+    Facturatiegegevens = titleLabel("Facturatiegegevens", QStringLiteral("INVOICE"), frame);
     v->addWidget(Facturatiegegevens);
 
     auto* g = new QGridLayout;
@@ -448,8 +401,9 @@ void TForm1::buildInvoiceTab() {
     v->addLayout(legend);
 
     SG_InvoiceLines = new StringGrid(QStringLiteral("SG_InvoiceLines"), 14, frame);
-    SG_InvoiceLines->setTitles({"ID", "#", "TOTexcl", "MvH", "TVA", "%", "ID", "", "Type", "Description", "Name", "ID",
-                                "Base Price", "Base #"});
+    QStringList titles;
+    for (std::string_view t : kInvoiceLineColumnTitles) titles << QString::fromUtf8(t.data(), static_cast<qsizetype>(t.size()));
+    SG_InvoiceLines->setTitles(titles);
     SG_InvoiceLines->setSelectionBehavior(QAbstractItemView::SelectRows);
     v->addWidget(SG_InvoiceLines, 1);
     outer->addWidget(frame);
@@ -471,7 +425,7 @@ void TForm1::buildTextTab() {
     SB_ExpertMode->setPalette(bp);
     v->addWidget(SB_ExpertMode, 0, Qt::AlignLeft);
     Memo1 = new DocumentView(TabText);
-    Memo1->setDocumentText(&documentText);
+    Memo1->setDocumentText(&document_.text);
     Memo1->setTranslator([this](const char* text) { return QString::fromStdString(Vertaal(text)); });
     v->addWidget(Memo1, 1);
     CB_Wordwrap = new QCheckBox(QStringLiteral("No wordwrap"), TabText);
@@ -481,154 +435,12 @@ void TForm1::buildTextTab() {
     PageControl1->addTab(TabText, QStringLiteral("Text"));
 }
 
-void TForm1::buildPdfPane(QWidget* holder) {
-    Panel10 = panel("Panel10", holder);
-    auto* v = new QVBoxLayout(Panel10);
-    v->setContentsMargins(0, 4, 8, 5);
-    v->setSpacing(0);
-
-    Panel22 = panel("Panel22", Panel10, kSkyBlue);
-    Panel22->setFixedHeight(53);
-    auto* bar = new QHBoxLayout(Panel22);
-    bar->setContentsMargins(6, 2, 6, 2);
-    sbFirst = toolButton("sbFirst", QStyle::SP_MediaSkipBackward, QString(), Panel22);
-    sbPrior = toolButton("sbPrior", QStyle::SP_MediaSeekBackward, QString(), Panel22);
-    lblPageCount = label("lblPageCount", QStringLiteral("1/1"), Panel22);
-    setBold(lblPageCount);
-    QPalette rp = lblPageCount->palette();
-    rp.setColor(QPalette::WindowText, Qt::red);
-    lblPageCount->setPalette(rp);
-    sbNext = toolButton("sbNext", QStyle::SP_MediaSeekForward, QString(), Panel22);
-    sbLast = toolButton("sbLast", QStyle::SP_MediaSkipForward, QString(), Panel22);
-    cbZoom = new QComboBox(Panel22);
-    cbZoom->setObjectName(QStringLiteral("cbZoom"));
-    cbZoom->addItems({"Zoom", "10", "15", "20", "25", "30", "35", "40", "45", "50", "55", "60", "65",
-                      "70", "75", "80", "85", "90", "95", "100", "110", "120", "150", "200", "200", "400"});
-    cbZoom->setCurrentIndex(10);
-    SB_Print = toolButton("SB_Print", QStyle::SP_FileDialogDetailedView, QString(), Panel22);
-    SB_Print->setVisible(false);
-    SB_Print->setEnabled(false);
-    SB_RemovePDF = toolButton("SB_RemovePDF", QStyle::SP_TrashIcon, QStringLiteral("Remove PDF from UBL-document"), Panel22);
-    SB_ReplacePDF = toolButton("SB_ReplacePDF", QStyle::SP_BrowserReload,
-                               QStringLiteral("Replace PDF in UBL-document with another PDF"), Panel22);
-    SB_ExtractPDF = toolButton("SB_ExtractPDF", QStyle::SP_DialogSaveButton,
-                               QStringLiteral("Extract and save the PDF as ..."), Panel22);
-    SB_OpenPDF = toolButton("SB_OpenPDF", QStyle::SP_DialogOpenButton,
-                            QStringLiteral("Open PDF in the default PDF viewer"), Panel22);
-    for (QWidget* w : {static_cast<QWidget*>(sbFirst), static_cast<QWidget*>(sbPrior),
-                       static_cast<QWidget*>(lblPageCount), static_cast<QWidget*>(sbNext),
-                       static_cast<QWidget*>(sbLast), static_cast<QWidget*>(cbZoom)})
-        bar->addWidget(w);
-    bar->addStretch(1);
-    for (QWidget* w : {SB_Print, SB_RemovePDF, SB_ReplacePDF, SB_ExtractPDF, SB_OpenPDF}) bar->addWidget(w);
-    v->addWidget(Panel22);
-
-    auto* middle = new QHBoxLayout;
-    middle->setSpacing(0);
-    pnlHolder = panel("pnlHolder", Panel10, kSkyBlue);
-    auto* holderLayout = new QVBoxLayout(pnlHolder);
-    pnlHolderCaption = label("pnlHolderCaption", QStringLiteral("Loading ..."), pnlHolder);
-    pnlHolderCaption->setAlignment(Qt::AlignCenter);
-    holderLayout->addWidget(pnlHolderCaption);
-    vsPDF = new PdfSurfaceWidget(pnlHolder);
-    vsPDF->setObjectName(QStringLiteral("vsPDF"));
-    vsPDF->setCursor(Qt::PointingHandCursor);
-    vsPDF->hide();
-    middle->addWidget(pnlHolder, 1);
-    VScrollBar = new QScrollBar(Qt::Vertical, Panel10);
-    VScrollBar->setObjectName(QStringLiteral("VScrollBar"));
-    middle->addWidget(VScrollBar);
-    v->addLayout(middle, 1);
-
-    Panel21 = panel("Panel21", Panel10);
-    auto* bottom = new QVBoxLayout(Panel21);
-    bottom->setContentsMargins(0, 0, 0, 0);
-    bottom->setSpacing(2);
-    HScrollBar = new QScrollBar(Qt::Horizontal, Panel21);
-    HScrollBar->setObjectName(QStringLiteral("HScrollBar"));
-    lblPreviewStatus = label("lblPreviewStatus", QStringLiteral("-"), Panel21);
-    lblPreviewStatus->setAlignment(Qt::AlignCenter);
-    bottom->addWidget(HScrollBar);
-    bottom->addWidget(lblPreviewStatus);
-    v->addWidget(Panel21);
-}
-
-void TForm1::buildDeclarationPanel(QWidget* holder) {
-    // Covers the PDF pane while a VAT declaration is shown; kept out of the layout.
-    PanelBTW = panel("PanelBTW", holder, kLightGrey);
-    PanelBTW->setFrameShape(QFrame::Box);
-    auto* v = new QVBoxLayout(PanelBTW);
-    v->setContentsMargins(0, 0, 0, 6);
-    QLabel* title = label("P_TaxReturn", QStringLiteral("TAX RETURN"), PanelBTW);
-    title->setAlignment(Qt::AlignCenter);
-    title->setAutoFillBackground(true);
-    QPalette tp = title->palette();
-    tp.setColor(QPalette::Window, kSkyBlue);
-    title->setPalette(tp);
-    title->setMinimumHeight(22);
-    setBold(title);
-    v->addWidget(title);
-    auto* g = new QGridLayout;
-    g->setContentsMargins(8, 4, 8, 4);
-    Label39 = label("Label39", QStringLiteral("Jaar:"), PanelBTW);
-    Label40 = label("Label40", QString(), PanelBTW);
-    Label41 = label("Label41", QStringLiteral("Periode:"), PanelBTW);
-    Label42 = label("Label42", QString(), PanelBTW);
-    Label44 = label("Label44", QStringLiteral("Reference:"), PanelBTW);
-    Label45 = label("Label45", QString(), PanelBTW);
-    Label46 = label("Label46", QString(), PanelBTW);
-    for (QLabel* l : {Label40, Label42, Label45, Label46}) setBold(l);
-    g->addWidget(Label39, 0, 0);
-    g->addWidget(Label40, 0, 1);
-    g->addWidget(Label41, 0, 2);
-    g->addWidget(Label42, 0, 3);
-    g->addWidget(Label44, 1, 0);
-    g->addWidget(Label45, 1, 1, 1, 3);
-    g->addWidget(Label46, 2, 0, 1, 4);
-    g->setColumnStretch(3, 1);
-    v->addLayout(g);
-    StringGrid2 = new StringGrid(QStringLiteral("StringGrid2"), 2, PanelBTW);
-    StringGrid2->setTitles({"VAK", "WAARDE"});
-    StringGrid2->setRightAligned(1, true);
-    v->addWidget(StringGrid2, 1);
-    auto makeCheck = [&](const char* name, const char* caption) {
-        auto* c = new QCheckBox(QString::fromLatin1(caption), PanelBTW);
-        c->setObjectName(QString::fromLatin1(name));
-        c->setEnabled(false);
-        v->addWidget(c);
-        return c;
-    };
-    CheckBox1 = makeCheck("CheckBox1", "Klanten Listing Nihil");
-    CheckBox2 = makeCheck("CheckBox2", "Vraag terug betaling");
-    CheckBox4 = makeCheck("CheckBox4", "Betaling");
-    PanelBTW->hide();
-}
-
-void TForm1::buildUpdatePanel(QWidget* holder) {
-    Panel8 = panel("Panel8", holder, QColor(0x90, 0xEE, 0x90));  // light green
-    Panel8->setFrameShape(QFrame::Box);
-    auto* v = new QVBoxLayout(Panel8);
-    v->setContentsMargins(16, 12, 16, 12);
-    Label37 = label("Label37", QStringLiteral("UPDATING"), Panel8);
-    setBold(Label37, 2.0);
-    Label37->setAlignment(Qt::AlignCenter);
-    Label38 = label("Label38", QStringLiteral("Searching/Fetching Updates ... This can take a while, please be patient "
-                                              "and do not quit the application."), Panel8);
-    setBold(Label38);
-    Label38->setWordWrap(true);
-    Label38->setAlignment(Qt::AlignCenter);
-    v->addWidget(Label37);
-    v->addWidget(Label38);
-    Panel8->setFixedSize(520, 140);
-    Panel8->hide();
-}
-
 void TForm1::placeOverlays() {
-    if (rightSide_) PanelBTW->setGeometry(Panel10->geometry());
-    if (QWidget* c = centralWidget())
-        Panel8->move((c->width() - Panel8->width()) / 2, (c->height() - Panel8->height()) / 2);
-    PanelBTW->raise();
-    Panel8->raise();
+    if (declarations_) declarations_->setGeometry(pdf_->geometry());
+    if (QWidget* c = centralWidget(); c && updates_)
+        Panel8()->move((c->width() - Panel8()->width()) / 2, (c->height() - Panel8()->height()) / 2);
+    if (declarations_) declarations_->raise();
+    if (updates_) Panel8()->raise();
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
@@ -647,12 +459,11 @@ void TForm1::resizeEvent(QResizeEvent* event) {
 void TForm1::FormCreate() {
     AppDir = appDir();
     try {
-        TempDir = privateTempDir(baseTempDir());
+        useTempDir(privateTempDir(baseTempDir()));
     } catch (const std::exception& e) {
         prompts_->error(e.what());
-        TempDir = baseTempDir();
+        useTempDir(baseTempDir());
     }
-    TempPdfFile = TempDir + "Temp.PDF";
     ConfigDir = configDirFor(executableBaseName());
     if (options_.persistSettings) {
         try {
@@ -663,6 +474,11 @@ void TForm1::FormCreate() {
     }
     for (auto& r : RecentFiles) r.clear();
     Settings = TSettings{};
+}
+
+void TForm1::useTempDir(const std::string& folder) {
+    TempDir = folder;
+    document_.tempPdfPath = TempDir + "Temp.PDF";
 }
 
 void TForm1::showEvent(QShowEvent* event) {
@@ -699,7 +515,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
 void TForm1::FormClose() {
     if (options_.persistSettings) guard([this] { SaveSettings(); });
     releasePdfDocument();
-    deleteFileQuietly(TempPdfFile);
+    deleteFileQuietly(document_.tempPdfPath);
 }
 
 void TForm1::DoUitgeverCheck() {
@@ -710,10 +526,17 @@ void TForm1::DoUitgeverCheck() {
 
 void TForm1::MI_AboutClick() { FormAbout->exec(); }
 
+// ---- update check ----
+
+void TForm1::MI_UpdatesClick() { updates_->MI_UpdatesClick(TempDir); }
+QFrame* TForm1::Panel8() const { return updates_->Panel8(); }
+QLabel* TForm1::Label37() const { return updates_->Label37(); }
+QLabel* TForm1::Label38() const { return updates_->Label38(); }
+
 void TForm1::MI_QuitClick() {
     // Asked before the document is emptied; once agreed, closing asks no more.
     if (!mayDiscardChanges()) return;
-    documentChanged = false;
+    document_.changed = false;
     LeegmakenenSluitenUBL();
     close();
 }
@@ -729,60 +552,6 @@ void TForm1::MI_OpenClick() {
 }
 
 void TForm1::MI_CloseClick() { LeegmakenenSluitenUBL(); }
-
-void TForm1::openDocument(const std::string& path) {
-    // Unsaved edits are only thrown away on the user's Yes; the new text starts unchanged.
-    if (!mayDiscardChanges()) return;
-    documentChanged = false;
-    CurrentFile = path;
-    LeegmakenenSluitenUBL();
-    if (OpenUBL(CurrentFile)) {
-        ToonPDF(CurrentFile);
-        ToonUBLGegevens();
-    }
-}
-
-bool TForm1::OpenUBL(const std::string& FileName) {
-    // The file is read whole at once and released before anything else happens.
-    const std::string bytes = readFileBytes(FileName);
-    documentText.loadBytes(bytes);
-    Memo1->refresh();
-    if (documentText.empty()) return false;
-
-    const DocumentKind kind = recognise(documentText.line(0));
-    if (kind != DocumentKind::Xml) {
-        releasePdfDocument();
-        deleteFileQuietly(TempPdfFile);
-        if (kind == DocumentKind::Pdf) {
-            if (prompts_->confirm(Vertaal("File is not regconized as an UBL or PePPoL file, but looks like a PDF.") +
-                                  "\r\r" + Vertaal("Do you wish to try to open the PDF instead?")))
-                showPdfFile(FileName);
-            return false;
-        }
-        if (!prompts_->confirm(Vertaal("File is not regconized as an UBL or PePPoL file.") + "\r\r" +
-                               Vertaal("Do you still want to try to open the document?")))
-            return false;
-    }
-    auto parsed = std::make_shared<const XmlTree>(XmlTree::parse(bytes));
-    XMLDoc = parsed;
-    FillXMLTree(std::move(parsed));
-    Recente_VoegToe(CurrentFile);
-    Recente_MaakMenu();
-    return true;
-}
-
-void TForm1::FillXMLTree(std::shared_ptr<const XmlTree> document) { TreeView1->xmlModel()->setTree(std::move(document)); }
-
-void TForm1::LeegmakenenSluitenUBL() {
-    for (int n = 1; n <= 19; ++n) edit(n)->clear();
-    SG_InvoiceLines->setRowCount(1);
-    documentText.clear();
-    Memo1->refresh();
-    for (int n = 20; n <= 23; ++n) edit(n)->clear();
-    // Cleared too, so a second document's values never stand under the first one's.
-    Memo2->clear();
-}
-
 
 // ---- colours ----
 
@@ -800,7 +569,7 @@ std::optional<QColor> TForm1::labelColour(const QLabel* label) {
 }
 
 void TForm1::setPanelColour(const QColor& colour) {
-    for (QWidget* w : {static_cast<QWidget*>(Panel1), static_cast<QWidget*>(Panel22), static_cast<QWidget*>(pnlHolder)}) {
+    for (QWidget* w : {static_cast<QWidget*>(Panel1), static_cast<QWidget*>(Panel22()), static_cast<QWidget*>(pnlHolder())}) {
         QPalette pal = w->palette();
         pal.setColor(QPalette::Window, colour);
         w->setPalette(pal);

@@ -3,11 +3,12 @@
 // decisions themselves live in the core libraries.
 
 #include "app/Translation.h"
-#include "app/ui/Prompts.h"
-#include "documents/DocumentText.h"
-#include "documents/XmlTree.h"
-#include "pdf/PDFDoc.h"
-#include "update/UpdateCheck.h"
+#include "base/ui/Controls.h"
+#include "base/ui/PaneHost.h"
+#include "base/ui/Prompts.h"
+#include "documents/ui/DeclarationPanel.h"
+#include "app/OpenedDocument.h"
+#include "pdf/ui/PdfPane.h"
 
 #include <QJsonValue>
 #include <QMainWindow>
@@ -34,12 +35,15 @@ class QWidget;
 
 namespace kivora {
 
+struct AttachmentBounds;
 class DocumentView;
 class MemoView;
+class PartyBoxes;
 class PdfSurfaceWidget;
 class StringGrid;
 class TFormAbout;
 class TFormConfig;
+class UpdateRunner;
 class XmlTreeView;
 
 // Interface settings kept between runs (one field: the language code).
@@ -58,29 +62,35 @@ struct TForm1Options {
     std::string language;
 };
 
-class TForm1 : public QMainWindow {
+class TForm1 : public QMainWindow, public PaneHost {
     Q_OBJECT
 public:
     TForm1(std::unique_ptr<Prompts> prompts, TForm1Options options = {}, QWidget* parent = nullptr);
     ~TForm1() override;
 
     // ---- program-wide values ----
-    std::string AppDir;       // executable folder, trailing '/'
-    std::string TempDir;      // private temporary folder, trailing '/'
-    std::string TempPdfFile;  // the temporary PDF now shown
-    std::string ConfigDir;    // per-user configuration folder, trailing '/'
-    std::string CurrentFile;  // path of the open document
+    std::string AppDir;     // executable folder, trailing '/'
+    std::string TempDir;    // private temporary folder, trailing '/'
+    std::string ConfigDir;  // per-user configuration folder, trailing '/'
     std::string RecentFiles[5];
     TSettings Settings;
-    std::shared_ptr<const XmlTree> XMLDoc;  // the parsed document
-    DocumentText documentText;              // the lines Memo1 shows
-    QList<QPixmap> ImageList1;              // first picture: the about window's
+    QList<QPixmap> ImageList1;  // first picture: the about window's
+    // Another temporary folder (tests): TempDir, and the first temporary PDF name in it.
+    void useTempDir(const std::string& folder);
 
-    Prompts& prompts() { return *prompts_; }
+    Prompts& prompts() override { return *prompts_; }
     const TForm1Options& options() const { return options_; }
 
-    // ---- document opening ----
-    // The open sequence: CurrentFile, LeegmakenenSluitenUBL, OpenUBL, PDF, interpretation.
+    // ---- the opened document (HoofdDocuments.cpp) ----
+    // What the last open produced: path (CurrentFile), text (the lines Memo1
+    // shows), tree (XMLDoc), kind, reading, temporary PDF (TempPdfFile), changed.
+    const OpenedDocument& document() const { return document_; }
+    // Makes an opened document the window's own without the open sequence
+    // (benchmarks, tests): its text and tree are shown, the rest is left to
+    // ToonPDF and ToonUBLGegevens.
+    void setDocument(OpenedDocument document);
+    // The open sequence: the unsaved-changes question, LeegmakenenSluitenUBL,
+    // OpenUBL with its questions, ToonPDF, ToonUBLGegevens.
     void openDocument(const std::string& path);
     // Loads, recognises and parses a file; true when a document was parsed.
     bool OpenUBL(const std::string& FileName);
@@ -97,7 +107,7 @@ public:
     void DoUitgeverCheck();  // fills the about window's publisher line and picture
 
     // ---- settings, recent list, translation (HoofdSettings.cpp) ----
-    std::string Vertaal(const std::string& text);  // translate an interface text
+    std::string Vertaal(const std::string& text) override;  // translate an interface text
     void VertaalForm();                            // re-caption the window
     void LoadSettings();                           // read ConfigDir + "Kivora.cfg" and apply it
     void SaveSettings();                           // write the window's state to it
@@ -116,49 +126,42 @@ public:
     // The translation lookup: TranslationCache, TranslationCacheIndex and the language file's lines.
     Translator translator;
 
-    // ---- document interpretation (HoofdDocuments.cpp) ----
-    void ToonUBLGegevens();             // interpret and show the document
-    void ToonVATConsignmentGegevens();  // show a VAT declaration
-    // VAT declaration (HoofdVat.cpp)
-    void StringGrid3Click();      // show StringGrid3's current row in the declaration panel
-    void setupVatDeclarations();  // StringGrid3's titles, alignment and row click
-    bool vatGridFilling = false;  // a declaration is being shown: row changes are not clicks
+    // Interprets the document (the reader's result is kept in it) and shows the result.
+    void ToonUBLGegevens();
+    void ToonVATConsignmentGegevens();  // show the document's VAT declaration
+    DeclarationPanel& declarationPanel() { return *declarations_; }
+    void StringGrid3Click() { declarations_->StringGrid3Click(); }  // show StringGrid3's current row in the panel
 
-    // ---- embedded PDF (HoofdPdf.cpp) ----
-    void ToonPDF(const std::string& path);      // show the embedded PDF
-    void releasePdfDocument();                  // release the shown PDF
+    // ---- the document's PDF (HoofdPdf.cpp) and the preview pane (the PdfPane) ----
+    PdfPane& pdfPane() { return *pdf_; }
+    void ToonPDF();                             // show the document's embedded PDF
     void showPdfFile(const std::string& path);  // PDF fallback: show a PDF file in the preview
-    // The shown PDF for the snapshot: null, or {pageCount, pageIndex}.
-    QJsonValue pdfSnapshot() const;
-    void ToonPagina(int PageIndex);  // show page PageIndex (zero-based) of PdfDocument
-    void cbZoomChange();             // apply the zoom list's choice
-    void vsPDFRedraw(QImage& Bitmap);
-    void pnlHolderResize();
-    void VScrollBarScroll(int ScrollPos);
-    void HScrollBarScroll(int ScrollPos);
-    void vsPDFMouseDown(int X, int Y);
-    void vsPDFMouseMove(int X, int Y);
-    void vsPDFMouseUp();
-    void vsPDFMouseWheelDown();
-    void vsPDFMouseWheelUp();
-    void sbFirstClick();
-    void sbPriorClick();
-    void sbNextClick();
-    void sbLastClick();
-    void SB_OpenPDFClick();     // hand TempPdfFile to the desktop's PDF application
-    void SB_ExtractPDFClick();  // save the document's PDF under a chosen name
-    void SB_PrintClick();       // hidden, does nothing
-    std::unique_ptr<TPDFDoc> PdfDocument;  // the shown PDF, or none
-    double ZoomFactor = 0;                 // the preview's scale, 1.0 = 100 %; 0 until the first cbZoomChange
-    bool Dragging = false;                 // panning with the mouse
-    int DragX = 0;                         // mouse position last taken while panning
-    int DragY = 0;
+    void SB_OpenPDFClick();                     // hand the temporary PDF to the desktop's PDF application
+    void SB_ExtractPDFClick();                  // save the document's PDF under a chosen name
     // The name SaveDialog1 last returned; it opens with it (shared with Save As).
     std::string SaveDialog1FileName;
     // How SB_OpenPDFClick hands a file to the desktop (tests replace it).
     std::function<void(const std::string&)> openWithDesktop;
-    int zoomIndexShown = -1;  // the cbZoom item whose zoom the pane last showed
-    void showFirstPage();     // ToonPagina(0), then cbZoomChange, for a freshly opened PdfDocument
+    // The pane's handlers.
+    void releasePdfDocument() { pdf_->releasePdfDocument(); }
+    QJsonValue pdfSnapshot() const { return pdf_->pdfSnapshot(); }
+    void showFirstPage() { pdf_->showFirstPage(); }
+    void ToonPagina(int PageIndex) { pdf_->ToonPagina(PageIndex); }
+    void cbZoomChange() { pdf_->cbZoomChange(); }
+    void vsPDFRedraw(QImage& Bitmap) { pdf_->vsPDFRedraw(Bitmap); }
+    void pnlHolderResize() { pdf_->pnlHolderResize(); }
+    void VScrollBarScroll(int ScrollPos) { pdf_->VScrollBarScroll(ScrollPos); }
+    void HScrollBarScroll(int ScrollPos) { pdf_->HScrollBarScroll(ScrollPos); }
+    void vsPDFMouseDown(int X, int Y) { pdf_->vsPDFMouseDown(X, Y); }
+    void vsPDFMouseMove(int X, int Y) { pdf_->vsPDFMouseMove(X, Y); }
+    void vsPDFMouseUp() { pdf_->vsPDFMouseUp(); }
+    void vsPDFMouseWheelDown() { pdf_->vsPDFMouseWheelDown(); }
+    void vsPDFMouseWheelUp() { pdf_->vsPDFMouseWheelUp(); }
+    void sbFirstClick() { pdf_->sbFirstClick(); }
+    void sbPriorClick() { pdf_->sbPriorClick(); }
+    void sbNextClick() { pdf_->sbNextClick(); }
+    void sbLastClick() { pdf_->sbLastClick(); }
+    void SB_PrintClick() { pdf_->SB_PrintClick(); }
 
     // ---- editing and saving (HoofdEditing.cpp) ----
     // Finishing a party box (Enter, or leaving it) rewrites its line of the document text.
@@ -176,36 +179,29 @@ public:
     void SB_ReplacePDFClick();  // embed a chosen PDF in place of the attachment block
     void SB_ExpertModeClick();  // make the raw text editable, or read-only again
     void CB_WordwrapChange();   // wrap the raw text or not
-    void MI_SaveClick();        // write the document text to CurrentFile
+    void MI_SaveClick();        // write the document text to the file opened
     void MI_SaveAsClick();      // write the document text to a chosen file
-    bool expertMode = false;       // the raw-text view accepts typing
-    bool documentChanged = false;  // the document text changed since it was opened or saved
+    bool expertMode() const { return expertMode_; }  // the raw-text view accepts typing
     // Before the document is thrown away (open, quit, close): true when nothing
     // is unsaved or the user agrees to discard it. Text typed into a party box
     // and not yet finished is written into the document text first.
     bool mayDiscardChanges();
     // Writes the party boxes typed in but not yet finished into the document text.
     void finishPendingPartyEdits();
-    void partyBoxDone(int editNumber);  // Edit1EditingDone … Edit10EditingDone
-    bool partyTyped[11] = {};           // EditN typed in since it was last finished
-    bool partyEditRunning = false;      // a party box's handler is running
-    // Watches the party boxes for leaving them; released with the window's members,
-    // before the boxes themselves, so no late focus change reaches a handler.
-    std::unique_ptr<QObject> partyBoxWatcher;
+    PartyBoxes& partyBoxes() { return *party_; }
 
-    // ---- update check (HoofdUpdate.cpp) ----
+    // ---- update check (the UpdateRunner) ----
+    UpdateRunner& updateRunner() { return *updates_; }
     void MI_UpdatesClick();  // Configuration > Search for updates
-    // DownloadNaarBestand: download URL into FileName with updateSource's limits and trust;
-    // true when the server answered 100–299 and the body was written.
-    bool DownloadNaarBestand(const std::string& URL, const std::string& FileName,
-                             std::size_t maxBytes = kMaxInstallerBytes);
-    // The update server, the trusted release key, transfer limits and the installer starter.
-    UpdateSource updateSource = UpdateSource::fromBuild();
-    bool updateRunning = false;  // an update check is under way (no second one meanwhile)
+    QFrame* Panel8() const;
+    QLabel* Label37() const;
+    QLabel* Label38() const;
 
     // Runs a handler: an exception becomes the error box and the program goes on.
     template <class F>
-    void guard(F&& handler) noexcept;
+    void guard(F&& handler) noexcept {
+        guarded(*prompts_, std::forward<F>(handler));
+    }
 
     // Font colour of a label as set by the interpretation (none: the default).
     void setLabelColour(QLabel* label, std::optional<QColor> colour);
@@ -319,7 +315,7 @@ public:
     DocumentView* Memo1;
     QCheckBox* CB_Wordwrap;
 
-    StringGrid* StringGrid3;
+    StringGrid* StringGrid3() const { return declarations_->StringGrid3(); }
 
     QFrame* Panel7;
     QLabel* L_UBLVersion;
@@ -327,43 +323,41 @@ public:
     QLabel* L_Created;
     QLabel* Label32;
 
-    QFrame* Panel10;
-    QFrame* Panel22;
-    QToolButton* sbFirst;
-    QToolButton* sbPrior;
-    QLabel* lblPageCount;
-    QToolButton* sbNext;
-    QToolButton* sbLast;
-    QComboBox* cbZoom;
-    QToolButton* SB_RemovePDF;
-    QToolButton* SB_ReplacePDF;
-    QToolButton* SB_ExtractPDF;
-    QToolButton* SB_OpenPDF;
-    QToolButton* SB_Print;
-    QFrame* pnlHolder;
-    QLabel* pnlHolderCaption;
-    PdfSurfaceWidget* vsPDF;
-    QScrollBar* VScrollBar;
-    QFrame* Panel21;
-    QScrollBar* HScrollBar;
-    QLabel* lblPreviewStatus;
+    // The preview pane's controls.
+    QFrame* Panel10() const { return pdf_; }
+    QFrame* Panel22() const { return pdf_->Panel22(); }
+    QToolButton* sbFirst() const { return pdf_->sbFirst(); }
+    QToolButton* sbPrior() const { return pdf_->sbPrior(); }
+    QLabel* lblPageCount() const { return pdf_->lblPageCount(); }
+    QToolButton* sbNext() const { return pdf_->sbNext(); }
+    QToolButton* sbLast() const { return pdf_->sbLast(); }
+    QComboBox* cbZoom() const { return pdf_->cbZoom(); }
+    QToolButton* SB_RemovePDF() const { return pdf_->SB_RemovePDF(); }
+    QToolButton* SB_ReplacePDF() const { return pdf_->SB_ReplacePDF(); }
+    QToolButton* SB_ExtractPDF() const { return pdf_->SB_ExtractPDF(); }
+    QToolButton* SB_OpenPDF() const { return pdf_->SB_OpenPDF(); }
+    QToolButton* SB_Print() const { return pdf_->SB_Print(); }
+    QFrame* pnlHolder() const { return pdf_->pnlHolder(); }
+    QLabel* pnlHolderCaption() const { return pdf_->pnlHolderCaption(); }
+    PdfSurfaceWidget* vsPDF() const { return pdf_->vsPDF(); }
+    QScrollBar* VScrollBar() const { return pdf_->VScrollBar(); }
+    QFrame* Panel21() const { return pdf_->Panel21(); }
+    QScrollBar* HScrollBar() const { return pdf_->HScrollBar(); }
+    QLabel* lblPreviewStatus() const { return pdf_->lblPreviewStatus(); }
 
-    QFrame* PanelBTW;
-    QLabel* Label39;
-    QLabel* Label40;
-    QLabel* Label41;
-    QLabel* Label42;
-    QLabel* Label44;
-    QLabel* Label45;
-    QLabel* Label46;
-    StringGrid* StringGrid2;
-    QCheckBox* CheckBox1;
-    QCheckBox* CheckBox2;
-    QCheckBox* CheckBox4;
-
-    QFrame* Panel8;
-    QLabel* Label37;
-    QLabel* Label38;
+    // The declaration panel's controls.
+    QFrame* PanelBTW() const { return declarations_; }
+    QLabel* Label39() const { return declarations_->Label39(); }
+    QLabel* Label40() const { return declarations_->Label40(); }
+    QLabel* Label41() const { return declarations_->Label41(); }
+    QLabel* Label42() const { return declarations_->Label42(); }
+    QLabel* Label44() const { return declarations_->Label44(); }
+    QLabel* Label45() const { return declarations_->Label45(); }
+    QLabel* Label46() const { return declarations_->Label46(); }
+    StringGrid* StringGrid2() const { return declarations_->StringGrid2(); }
+    QCheckBox* CheckBox1() const { return declarations_->CheckBox1(); }
+    QCheckBox* CheckBox2() const { return declarations_->CheckBox2(); }
+    QCheckBox* CheckBox4() const { return declarations_->CheckBox4(); }
 
     TFormAbout* FormAbout;
 
@@ -384,43 +378,28 @@ private:
     void buildIdentityTab();
     void buildInvoiceTab();
     void buildTextTab();
-    void buildPdfPane(QWidget* holder);
-    void buildDeclarationPanel(QWidget* holder);
-    void buildUpdatePanel(QWidget* holder);
     void connectHandler(QAction* action, void (TForm1::*handler)());
     // Per-subsystem wiring, each in its own file, run at the end of construction.
     void setupSettings();
     void setupDocuments();
     void setupPdfPane();
     void setupEditing();
-    void setupUpdates();
     void setupDrop();
     void placeOverlays();
+    void openRecent(const QAction* item);  // MI_Recent1Click … MI_Recent5Click
+    AttachmentBounds removeAttachment();   // SB_RemovePDFClick, also the first step of a replacement
 
     std::unique_ptr<Prompts> prompts_;
+    OpenedDocument document_;  // declared before the panes that refer to its text
+    bool expertMode_ = false;
+    PdfPane* pdf_ = nullptr;
+    DeclarationPanel* declarations_ = nullptr;
+    UpdateRunner* updates_ = nullptr;
+    // Released with the window's members, before the boxes it watches.
+    std::unique_ptr<PartyBoxes> party_;
     TForm1Options options_;
     bool shown_ = false;
     QWidget* rightSide_ = nullptr;
-};
-
-template <class F>
-void TForm1::guard(F&& handler) noexcept {
-    try {
-        handler();
-    } catch (const std::exception& e) {
-        prompts_->error(e.what());
-    } catch (...) {
-        prompts_->error("Unknown error");
-    }
-}
-
-// Shows the busy cursor for the whole application while it lives.
-class BusyCursor {
-public:
-    BusyCursor();
-    ~BusyCursor();
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
 };
 
 } // namespace kivora

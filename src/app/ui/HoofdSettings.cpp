@@ -1,7 +1,8 @@
 // Main window: settings file, recent list and interface translation.
 #include "app/Settings.h"
 #include "app/ui/Hoofd.h"
-#include "app/ui/StringGrid.h"
+#include "base/ui/Controls.h"
+#include "base/ui/StringGrid.h"
 #include "app/ui/config.h"
 #include "documents/ui/DocumentView.h"
 
@@ -27,31 +28,11 @@ namespace kivora {
 
 namespace {
 
-QString fromUtf8(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-
 // A menu caption shows "&" as a mnemonic mark; a path shows it as itself.
 QString menuCaption(const std::string& path) {
     QString caption = fromUtf8(path);
     caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
     return caption;
-}
-
-// MI_Recent1Click … MI_Recent5Click: open the entry's document, or say it is gone.
-void openRecent(TForm1& form, const QAction* item) {
-    std::optional<BusyCursor> busy(std::in_place);
-    QApplication::processEvents();
-    const QByteArray stored = item->data().toByteArray();
-    const std::string path(stored.constData(), static_cast<std::size_t>(stored.size()));
-    std::error_code ec;
-    // A path with a NUL byte would name another file than the one shown.
-    const bool exists = path.find('\0') == std::string::npos && std::filesystem::exists(path, ec);
-    if (exists) {
-        form.openDocument(path);
-        return;
-    }
-    form.CurrentFile = path;
-    busy.reset();
-    form.prompts().information(path + " " + form.Vertaal("not found."));
 }
 
 } // namespace
@@ -126,10 +107,10 @@ void TForm1::VertaalForm() {
     // Expert mode is on exactly while the raw-text view accepts typing.
     const bool expert = !Memo1->isReadOnly();
     SB_ExpertMode->setText(fromUtf8(Vertaal("Expert MODE") + ": " + Vertaal(expert ? "ON" : "OFF")));
-    SB_OpenPDF->setToolTip(t("Open PDF in the default PDF viewer"));
-    SB_ReplacePDF->setToolTip(t("Replace PDF in UBL-document with another PDF"));
-    SB_RemovePDF->setToolTip(t("Remove PDF from UBL-document"));
-    SB_ExtractPDF->setToolTip(t("Extract and save the PDF as ..."));
+    SB_OpenPDF()->setToolTip(t("Open PDF in the default PDF viewer"));
+    SB_ReplacePDF()->setToolTip(t("Replace PDF in UBL-document with another PDF"));
+    SB_RemovePDF()->setToolTip(t("Remove PDF from UBL-document"));
+    SB_ExtractPDF()->setToolTip(t("Extract and save the PDF as ..."));
 }
 
 void TForm1::MI_SettingsClick() {
@@ -188,9 +169,9 @@ void TForm1::LoadSettings() {
     setSplitterLeft(stored->splitter.value_or(halfRoundedToEven(width)));
 
     const QString zoom = fromUtf8(stored->zoom);
-    const int item = cbZoom->findText(zoom, Qt::MatchExactly | Qt::MatchCaseSensitive);
-    if (item >= 0) cbZoom->setCurrentIndex(item);
-    else if (zoom.isEmpty()) cbZoom->setCurrentIndex(-1);  // no selection: the page is fitted
+    const int item = cbZoom()->findText(zoom, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (item >= 0) cbZoom()->setCurrentIndex(item);
+    else if (zoom.isEmpty()) cbZoom()->setCurrentIndex(-1);  // no selection: the page is fitted
 
     for (std::size_t i = 0; i < stored->recent.size(); ++i)
         if (stored->recent[i]) RecentFiles[i] = *stored->recent[i];
@@ -204,7 +185,7 @@ void TForm1::SaveSettings() {
     s.width = width();
     s.height = height();
     s.splitter = splitterLeft();
-    s.zoom = cbZoom->currentText().toStdString();
+    s.zoom = cbZoom()->currentText().toStdString();
     for (std::size_t i = 0; i < s.recent.size(); ++i) s.recent[i] = RecentFiles[i];
     s.language = Settings.Language;
     writeSettingsFile(ConfigDir + kSettingsFileName, s);
@@ -225,10 +206,28 @@ void TForm1::Recente_MaakMenu() {
     }
 }
 
-void TForm1::MI_Recent1Click() { openRecent(*this, MI_Recent1); }
-void TForm1::MI_Recent2Click() { openRecent(*this, MI_Recent2); }
-void TForm1::MI_Recent3Click() { openRecent(*this, MI_Recent3); }
-void TForm1::MI_Recent4Click() { openRecent(*this, MI_Recent4); }
-void TForm1::MI_Recent5Click() { openRecent(*this, MI_Recent5); }
+void TForm1::MI_Recent1Click() { openRecent(MI_Recent1); }
+void TForm1::MI_Recent2Click() { openRecent(MI_Recent2); }
+void TForm1::MI_Recent3Click() { openRecent(MI_Recent3); }
+void TForm1::MI_Recent4Click() { openRecent(MI_Recent4); }
+void TForm1::MI_Recent5Click() { openRecent(MI_Recent5); }
+
+// MI_Recent1Click … MI_Recent5Click: open the entry's document, or say it is gone.
+void TForm1::openRecent(const QAction* item) {
+    std::optional<BusyCursor> busy(std::in_place);
+    QApplication::processEvents();
+    const QByteArray stored = item->data().toByteArray();
+    const std::string path(stored.constData(), static_cast<std::size_t>(stored.size()));
+    std::error_code ec;
+    // A path with a NUL byte would name another file than the one shown.
+    const bool exists = path.find('\0') == std::string::npos && std::filesystem::exists(path, ec);
+    if (exists) {
+        openDocument(path);
+        return;
+    }
+    document_.path = path;
+    busy.reset();
+    prompts().information(path + " " + Vertaal("not found."));
+}
 
 } // namespace kivora

@@ -1,8 +1,9 @@
 #include "app/ui/Snapshot.h"
 
 #include "app/ui/Hoofd.h"
+#include "base/ui/Controls.h"
 #include "documents/ui/MemoView.h"
-#include "app/ui/StringGrid.h"
+#include "base/ui/StringGrid.h"
 #include "documents/ui/XmlTreeModel.h"
 
 #include <QAction>
@@ -17,11 +18,9 @@ namespace kivora {
 
 namespace {
 
-QString u(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-
 QJsonArray strings(const std::vector<std::string>& list) {
     QJsonArray a;
-    for (const auto& s : list) a.append(u(s));
+    for (const auto& s : list) a.append(fromUtf8(s));
     return a;
 }
 
@@ -42,35 +41,35 @@ QJsonObject windowSnapshot(const TForm1& f, const ScriptedPrompts& prompts) {
     QJsonObject o;
     o["messages"] = strings(prompts.messages);
     o["errors"] = strings(prompts.errors);
-    o["Memo1.lineCount"] = static_cast<qint64>(f.documentText.count());
+    o["Memo1.lineCount"] = static_cast<qint64>(f.document().text.count());
 
     QJsonArray tree;
     if (const XmlTree* t = f.TreeView1->xmlModel()->tree())
-        for (const auto& n : t->nodes()) tree.append(QJsonArray{n.depth, u(n.caption)});
+        for (const auto& n : t->nodes()) tree.append(QJsonArray{n.depth, fromUtf8(n.caption)});
     o["TreeView1"] = tree;
 
     for (const QLabel* l : {f.Label10, f.Label32, f.Label12, f.Label14, f.Label16, f.LB_TaxCategory, f.P_Supplier,
-                            f.P_Customer, f.Label40, f.Label41, f.Label42, f.Label45, f.Label46, f.lblPageCount})
+                            f.P_Customer, f.Label40(), f.Label41(), f.Label42(), f.Label45(), f.Label46(), f.lblPageCount()})
         o[l->objectName()] = l->text();
     o["Label12.color"] = colourText(f.Label12);
     o["Label16.color"] = colourText(f.Label16);
     for (int n = 1; n <= 23; ++n) o[QStringLiteral("Edit%1").arg(n)] = f.edit(n)->text();
 
     QJsonArray memo;
-    for (const std::string& line : f.Memo2->lines()) memo.append(u(line));
+    for (const std::string& line : f.Memo2->lines()) memo.append(fromUtf8(line));
     o["Memo2"] = memo;
     o["SG_InvoiceLines"] = gridRows(f.SG_InvoiceLines);
-    o["StringGrid2"] = gridRows(f.StringGrid2);
-    o["StringGrid3"] = gridRows(f.StringGrid3);
+    o["StringGrid2"] = gridRows(f.StringGrid2());
+    o["StringGrid3"] = gridRows(f.StringGrid3());
     o["panelColor"] = f.panelColour().name(QColor::HexRgb).toLower();
     o["PageControl1.index"] = f.PageControl1->currentIndex();
     o["TabFactuur.visible"] = f.PageControl1->isTabVisible(f.PageControl1->indexOf(f.TabFactuur));
     o["TabSheet2.visible"] = f.PageControl1->isTabVisible(f.PageControl1->indexOf(f.TabSheet2));
-    o["PanelBTW.visible"] = !f.PanelBTW->isHidden();
+    o["PanelBTW.visible"] = !f.PanelBTW()->isHidden();
     o["MI_SaveAs.enabled"] = f.MI_SaveAs->isEnabled();
-    o["CheckBox1"] = f.CheckBox1->isChecked();
-    o["CheckBox2"] = f.CheckBox2->isChecked();
-    o["CheckBox4"] = f.CheckBox4->isChecked();
+    o["CheckBox1"] = f.CheckBox1()->isChecked();
+    o["CheckBox2"] = f.CheckBox2()->isChecked();
+    o["CheckBox4"] = f.CheckBox4()->isChecked();
     o["pdf"] = f.pdfSnapshot();
     return o;
 }

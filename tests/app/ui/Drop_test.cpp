@@ -36,11 +36,6 @@ protected:
         return write(name, "<?xml version=\"1.0\"?>\n<" + root + "/>\n");
     }
 
-    std::string rootCaption() const {
-        const XmlTree* t = form_->TreeView1->xmlModel()->tree();
-        return t && !t->empty() ? t->node(0).caption : std::string();
-    }
-
     // Mime data as a file manager offers it: file URLs, and their text.
     static std::unique_ptr<QMimeData> files(const std::vector<std::string>& paths) {
         auto data = std::make_unique<QMimeData>();
@@ -80,11 +75,11 @@ TEST_F(DropTest, DroppedFileOpensThroughTheOpenSequenceUnderTheBusyCursor) {
         const QCursor* c = QApplication::overrideCursor();
         cursorDuringOpen = c ? c->shape() : Qt::ArrowCursor;
     });
-    EXPECT_EQ(form_->CurrentFile, "");
+    EXPECT_EQ(form_->document().path, "");
     QApplication::processEvents();
-    EXPECT_EQ(form_->CurrentFile, file);
+    EXPECT_EQ(form_->document().path, file);
     EXPECT_EQ(rootCaption(), "Dropped");
-    EXPECT_EQ(form_->documentText.count(), 2u);
+    EXPECT_EQ(form_->document().text.count(), 2u);
     EXPECT_EQ(cursorDuringOpen, Qt::WaitCursor);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_TRUE(prompts_->errors.empty());
@@ -97,7 +92,7 @@ TEST_F(DropTest, OfSeveralItemsTheFirstFileOpens) {
     const auto data = files({(dir_ / "folder").string(), first, second});
     ASSERT_TRUE(dragAndDrop(form_.get(), data.get()));
     QApplication::processEvents();
-    EXPECT_EQ(form_->CurrentFile, first);
+    EXPECT_EQ(form_->document().path, first);
     EXPECT_EQ(rootCaption(), "First");
 }
 
@@ -119,7 +114,7 @@ TEST_F(DropTest, DragsWithoutALocalFileAreRefused) {
         c.fill(data);
         EXPECT_FALSE(dragAndDrop(form_.get(), &data)) << c.name;
         QApplication::processEvents();
-        EXPECT_EQ(form_->CurrentFile, file) << c.name;
+        EXPECT_EQ(form_->document().path, file) << c.name;
     }
     EXPECT_EQ(rootCaption(), "Kept");
     EXPECT_TRUE(prompts_->errors.empty());
@@ -134,7 +129,7 @@ TEST_F(DropTest, FileDroppedOnAnEditableBoxOpensButTextStillGoesIntoTheBox) {
     const auto data = files({file});
     ASSERT_TRUE(dragAndDrop(box, data.get()));
     QApplication::processEvents();
-    EXPECT_EQ(form_->CurrentFile, file);
+    EXPECT_EQ(form_->document().path, file);
     EXPECT_EQ(rootCaption(), "OnTheBox");
     EXPECT_EQ(box->text(), "");  // the file's address was not typed into the box
 
@@ -143,5 +138,5 @@ TEST_F(DropTest, FileDroppedOnAnEditableBoxOpensButTextStillGoesIntoTheBox) {
     dragAndDrop(box, &text);
     QApplication::processEvents();
     EXPECT_EQ(box->text(), "typed by dropping");
-    EXPECT_EQ(form_->CurrentFile, file);
+    EXPECT_EQ(form_->document().path, file);
 }

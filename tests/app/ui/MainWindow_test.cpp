@@ -1,7 +1,7 @@
 #include "app/ui/Hoofd.h"
 #include "../../WindowTest.h"
 #include "documents/ui/MemoView.h"
-#include "app/ui/StringGrid.h"
+#include "base/ui/StringGrid.h"
 #include "app/ui/over.h"
 #include "documents/ui/XmlTreeModel.h"
 
@@ -27,12 +27,6 @@ namespace {
 class MainWindowTest : public kivora::testing::WindowTest {
 protected:
     MainWindowTest() : WindowTest("window") {}
-
-    std::string rootCaption() const {
-        const XmlTree* t = form_->TreeView1->xmlModel()->tree();
-        return t && !t->empty() ? t->node(0).caption : std::string();
-    }
-
 };
 
 const std::string kInvoice = "<?xml version=\"1.0\"?>\n<Invoice b=\"2\" a=\"1\">\n <cbc:ID>7</cbc:ID>\n</Invoice>\n";
@@ -53,8 +47,8 @@ TEST_F(MainWindowTest, DesignLayoutNamesAndStartState) {
     const QStringList tabs = {"Identity", "Invoice", "XML", "Text", "VatDeclarations"};
     for (int k = 0; k < 5; ++k) EXPECT_EQ(f.PageControl1->tabText(k), tabs[k]);
     EXPECT_FALSE(f.PageControl1->isTabVisible(4));
-    EXPECT_TRUE(f.PanelBTW->isHidden());
-    EXPECT_TRUE(f.Panel8->isHidden());
+    EXPECT_TRUE(f.PanelBTW()->isHidden());
+    EXPECT_TRUE(f.Panel8()->isHidden());
     EXPECT_FALSE(f.MI_Close->isEnabled());
     EXPECT_FALSE(f.MI_Save->isVisible());
     EXPECT_EQ(f.MI_SaveAs->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_A));
@@ -75,7 +69,7 @@ TEST_F(MainWindowTest, DesignLayoutNamesAndStartState) {
 
 TEST_F(MainWindowTest, CommandLineDocumentIsOpenedAtFirstShowing) {
     TForm1& f = makeForm(write("a.xml", kInvoice));
-    EXPECT_EQ(f.documentText.count(), 4u);
+    EXPECT_EQ(f.document().text.count(), 4u);
     EXPECT_EQ(rootCaption(), "Invoice a=\"1\" b=\"2\"");
     // The document carries no PDF: the preview says so, nothing else is reported.
     EXPECT_EQ(prompts_->messages, std::vector<std::string>{"Something went wrong."});
@@ -85,7 +79,7 @@ TEST_F(MainWindowTest, CommandLineDocumentIsOpenedAtFirstShowing) {
     makeForm((dir_ / "missing.xml").string());
     EXPECT_TRUE(prompts_->messages.empty());
     EXPECT_TRUE(prompts_->errors.empty());
-    EXPECT_EQ(form_->documentText.count(), 0u);
+    EXPECT_EQ(form_->document().text.count(), 0u);
 }
 
 TEST_F(MainWindowTest, OpenSequenceAnswersTheTwoQuestions) {
@@ -124,9 +118,9 @@ TEST_F(MainWindowTest, OpenSequenceAnswersTheTwoQuestions) {
             << c.name;
         EXPECT_EQ(prompts_->errors.size(), c.errors) << c.name;
         EXPECT_EQ(rootCaption(), c.root) << c.name;
-        EXPECT_EQ(f.documentText.count(), c.lines) << c.name;
+        EXPECT_EQ(f.document().text.count(), c.lines) << c.name;
         EXPECT_EQ(f.edit(1)->text(), "") << c.name;
-        EXPECT_EQ(f.CurrentFile, (dir_ / "case.bin").string()) << c.name;
+        EXPECT_EQ(f.document().path, (dir_ / "case.bin").string()) << c.name;
     }
 }
 
@@ -139,21 +133,21 @@ TEST_F(MainWindowTest, EmptyMalformedAndUnreadableFilesKeepTheWindowUsable) {
     f.guard([&] { f.openDocument(write("empty.xml", "")); });
     EXPECT_TRUE(prompts_->messages.empty());
     EXPECT_TRUE(prompts_->errors.empty());
-    EXPECT_EQ(f.documentText.count(), 0u);
+    EXPECT_EQ(f.document().text.count(), 0u);
     EXPECT_EQ(rootCaption(), "Invoice a=\"1\" b=\"2\"");
 
     // Malformed XML: the reader's message, the text shown, the previous tree kept.
     f.guard([&] { f.openDocument(write("bad.xml", "<?xml version=\"1.0\"?>\n<a>\n<b></a>\n")); });
     ASSERT_EQ(prompts_->errors.size(), 1u);
     EXPECT_NE(prompts_->errors[0].find("line 3"), std::string::npos) << prompts_->errors[0];
-    EXPECT_EQ(f.documentText.count(), 3u);
+    EXPECT_EQ(f.document().text.count(), 3u);
     EXPECT_EQ(rootCaption(), "Invoice a=\"1\" b=\"2\"");
 
     // Unreadable file: the system's reason, the document text empty.
     f.guard([&] { f.openDocument((dir_ / "vanished.xml").string()); });
     ASSERT_EQ(prompts_->errors.size(), 2u);
     EXPECT_NE(prompts_->errors[1].find("No such file"), std::string::npos);
-    EXPECT_EQ(f.documentText.count(), 0u);
+    EXPECT_EQ(f.document().text.count(), 0u);
 
     // A UTF-16 document opens like any other.
     std::string utf16 = "\xFF\xFE";
@@ -167,7 +161,7 @@ TEST_F(MainWindowTest, OpenCommandUsesTheDialogAndCancelDoesNothing) {
     TForm1& f = makeForm();
     prompts_->openFiles = {std::nullopt, write("o.xml", kOther)};
     f.MI_OpenClick();
-    EXPECT_EQ(f.CurrentFile, "");
+    EXPECT_EQ(f.document().path, "");
     f.MI_OpenClick();
     EXPECT_EQ(rootCaption(), "Other");
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);  // busy cursor restored
@@ -183,7 +177,7 @@ TEST_F(MainWindowTest, ClearingEmptiesTheDocumentFieldsAndTheMemo) {
     f.MI_CloseClick();
     for (int n = 1; n <= 23; ++n) EXPECT_EQ(f.edit(n)->text(), "") << n;
     EXPECT_EQ(f.SG_InvoiceLines->rowCount(), 1);
-    EXPECT_EQ(f.documentText.count(), 0u);
+    EXPECT_EQ(f.document().text.count(), 0u);
     EXPECT_EQ(f.Memo2->toPlainText(), "");
     EXPECT_EQ(f.Label12->text(), "kept");
     EXPECT_EQ(rootCaption(), "Invoice a=\"1\" b=\"2\"");
@@ -200,7 +194,7 @@ TEST_F(MainWindowTest, TreeShowsCollapsedItemsAndShortensHugeCaptions) {
     const QModelIndex a = view->model()->index(0, 0, root);
     const QModelIndex text = view->model()->index(0, 0, a);
     EXPECT_LT(view->model()->data(text).toString().size(), 3000);
-    EXPECT_EQ(f.XMLDoc->node(2).caption.size(), big.size() + 6);  // kept whole
+    EXPECT_EQ(f.document().tree->node(2).caption.size(), big.size() + 6);  // kept whole
     view->setCurrentIndex(a);  // selecting an item expands it
     EXPECT_TRUE(view->isExpanded(a));
 }
@@ -233,5 +227,5 @@ TEST_F(MainWindowTest, DeepNestingOpensWithoutCrashing) {
     for (int k = 0; k < 100000; ++k) deep += "</a>";
     f.guard([&] { f.openDocument(write("deep.xml", deep)); });
     EXPECT_TRUE(prompts_->errors.empty());
-    EXPECT_EQ(f.XMLDoc->size(), 100000u);
+    EXPECT_EQ(f.document().tree->size(), 100000u);
 }

@@ -2,7 +2,7 @@
 #include "app/Settings.h"
 #include "app/Translation.h"
 #include "app/ui/Hoofd.h"
-#include "app/ui/StringGrid.h"
+#include "base/ui/StringGrid.h"
 #include "app/ui/config.h"
 #include "base/Files.h"
 
@@ -17,6 +17,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
+
+#include "../../TestFiles.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -33,10 +35,11 @@ const fs::path kProgramDir = fs::path(KIVORA_FIXTURES).parent_path().parent_path
 
 std::string q(const QString& s) { return s.toStdString(); }
 
-class SettingsWindowTest : public ::testing::Test {
+class SettingsWindowTest : public kivora::testing::TempFolderTest {
 protected:
+    SettingsWindowTest() : TempFolderTest("settings-window") {}
     void SetUp() override {
-        dir_ = fs::path(::testing::TempDir()) / ("kivora-settings-window-" + std::to_string(::getpid()));
+        TempFolderTest::SetUp();
         fs::create_directories(dir_ / "program" / "local");
         for (const char* code : {"NL", "FR", "DE"})
             fs::copy_file(kProgramDir / "local" / (std::string("Kivora.") + code),
@@ -50,7 +53,7 @@ protected:
         form_.reset();
         if (oldConfigHome_) ::setenv("XDG_CONFIG_HOME", oldConfigHome_->c_str(), 1);
         else ::unsetenv("XDG_CONFIG_HOME");
-        fs::remove_all(dir_);
+        TempFolderTest::TearDown();
     }
 
     // The window over a program folder with the shipped language files; shown
@@ -72,12 +75,6 @@ protected:
 
     std::string settingsFileBytes() const { return readFileBytes(form_->ConfigDir + kSettingsFileName); }
 
-    std::string write(const std::string& name, const std::string& bytes) {
-        const fs::path p = dir_ / name;
-        std::ofstream(p, std::ios::binary) << bytes;
-        return p.string();
-    }
-
     // Opens the settings window from the menu, chooses `item` as a user would and closes it.
     void chooseLanguage(const QString& item) {
         TFormConfig* config = form_->FormConfig;
@@ -93,7 +90,6 @@ protected:
         form_->MI_Settings->trigger();
     }
 
-    fs::path dir_;
     std::optional<std::string> oldConfigHome_;
     std::unique_ptr<TForm1> form_;
     ScriptedPrompts* prompts_ = nullptr;
@@ -116,7 +112,7 @@ std::vector<Target> targets() {
     auto label = [](QLabel* TForm1::*l) { return [l](const TForm1& f) { return (f.*l)->text(); }; };
     auto action = [](QAction* TForm1::*a) { return [a](const TForm1& f) { return (f.*a)->text(); }; };
     auto menu = [](QMenu* TForm1::*m) { return [m](const TForm1& f) { return (f.*m)->title(); }; };
-    auto hint = [](QToolButton* TForm1::*b) { return [b](const TForm1& f) { return (f.*b)->toolTip(); }; };
+    auto hint = [](QToolButton* (TForm1::*b)() const) { return [b](const TForm1& f) { return (f.*b)()->toolTip(); }; };
     auto column = [](int c) { return [c](const TForm1& f) { return f.SG_InvoiceLines->cells(c, 0); }; };
     return {
         {"MI_File", menu(&TForm1::MI_File), "&File", ""},
@@ -251,7 +247,7 @@ TEST_F(SettingsWindowTest, SettingsFileRestoresTheWindowAndClosingWritesItBack) 
     EXPECT_EQ(form.pos(), QPoint(30, 40));
     EXPECT_EQ(form.size(), QSize(1000, 650));
     EXPECT_EQ(form.splitterLeft(), 420);
-    EXPECT_EQ(q(form.cbZoom->currentText()), "100");
+    EXPECT_EQ(q(form.cbZoom()->currentText()), "100");
     EXPECT_EQ(form.Settings.Language, "NL");
     EXPECT_EQ(q(form.MI_File->title()), "&Bestand");  // re-captioned at first showing
     EXPECT_TRUE(form.MI_Recent1->isVisible());
@@ -272,8 +268,8 @@ TEST_F(SettingsWindowTest, ShortFileAndGarbageGiveTheDefaults) {
         EXPECT_EQ(form.pos(), QPoint(30, 40));
         EXPECT_EQ(form.size(), QSize(1000, screen.height() - 20));
         EXPECT_EQ(form.splitterLeft(), 500);
-        EXPECT_EQ(form.cbZoom->currentIndex(), -1);
-        EXPECT_EQ(q(form.cbZoom->currentText()), "");
+        EXPECT_EQ(form.cbZoom()->currentIndex(), -1);
+        EXPECT_EQ(q(form.cbZoom()->currentText()), "");
         EXPECT_EQ(form.Settings.Language, "EN");
         EXPECT_FALSE(form.MI_Recent1->isVisible());
         form.close();
@@ -287,7 +283,7 @@ TEST_F(SettingsWindowTest, ShortFileAndGarbageGiveTheDefaults) {
     // The screen's width less 20, or the narrowest the window's contents allow.
     EXPECT_EQ(form.width(), std::max(screen.width() - 20, form.minimumSizeHint().width()));
     EXPECT_EQ(form.height(), screen.height() - 20);
-    EXPECT_EQ(q(form.cbZoom->currentText()), "55");  // a text no item has leaves the design selection
+    EXPECT_EQ(q(form.cbZoom()->currentText()), "55");  // a text no item has leaves the design selection
     EXPECT_EQ(form.Settings.Language, "EN");
     EXPECT_TRUE(prompts_->errors.empty());
 }
@@ -315,13 +311,13 @@ TEST_F(SettingsWindowTest, RecentListOrderAndAMissingRecentFile) {
     EXPECT_FALSE(form.MI_Recent4->isVisible());
 
     fs::remove(b);
-    const std::size_t lines = form.documentText.count();
+    const std::size_t lines = form.document().text.count();
     const std::size_t messages = prompts_->messages.size();
     form.MI_Recent3->trigger();
     ASSERT_EQ(prompts_->messages.size(), messages + 1);
     EXPECT_EQ(prompts_->messages.back(), b + " not found.");
-    EXPECT_EQ(form.CurrentFile, b);
-    EXPECT_EQ(form.documentText.count(), lines);  // the document shown before stays
+    EXPECT_EQ(form.document().path, b);
+    EXPECT_EQ(form.document().text.count(), lines);  // the document shown before stays
     EXPECT_EQ(form.RecentFiles[2], b);            // and the entry stays in the list
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
@@ -330,9 +326,9 @@ TEST_F(SettingsWindowTest, RecentListOrderAndAMissingRecentFile) {
     EXPECT_EQ(prompts_->messages.back(), b + " niet gevonden.");
 
     form.MI_Recent2->trigger();  // the path with "&" opens as itself
-    EXPECT_EQ(form.CurrentFile, c);
+    EXPECT_EQ(form.document().path, c);
     EXPECT_EQ(form.RecentFiles[0], c);
     EXPECT_EQ(form.RecentFiles[1], a);
-    EXPECT_EQ(form.documentText.count(), lines);
+    EXPECT_EQ(form.document().text.count(), lines);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }

@@ -1,4 +1,5 @@
 #include "app/ui/Hoofd.h"
+#include "../../WindowTest.h"
 #include "documents/ui/DocumentView.h"
 #include "editing/AttachmentBlock.h"
 #include "editing/PartyEdit.h"
@@ -19,9 +20,7 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <unistd.h>
 
 using namespace kivora;
@@ -31,25 +30,6 @@ namespace {
 
 const fs::path kFixtures = fs::path(KIVORA_FIXTURES) / "editing";
 const char* const kUnsaved = "The document has unsaved changes. Discard them?";
-
-// Scripted answers, plus a look at the window while a file dialog is open.
-class TestPrompts final : public Prompts {
-public:
-    void information(const std::string& text) override { script.information(text); }
-    bool confirm(const std::string& text) override { return script.confirm(text); }
-    void error(const std::string& text) override { script.error(text); }
-    std::optional<std::string> chooseOpenFile(const std::string& title, const std::string& filter) override {
-        if (whileChoosing) whileChoosing();
-        return script.chooseOpenFile(title, filter);
-    }
-    std::optional<std::string> chooseSaveFile(const std::string& title, const std::string& filter,
-                                              const std::string& suggested) override {
-        if (whileChoosing) whileChoosing();
-        return script.chooseSaveFile(title, filter, suggested);
-    }
-    ScriptedPrompts script;
-    std::function<void()> whileChoosing;
-};
 
 // An invoice with a bare attachment block (as a replacement writes it) and two parties.
 std::string invoice(const std::string& pdf, bool customerLegalId = true) {
@@ -98,61 +78,33 @@ std::string invoice(const std::string& pdf, bool customerLegalId = true) {
     return x;
 }
 
-class EditingWindowTest : public ::testing::Test {
+class EditingWindowTest : public kivora::testing::WindowTest {
 protected:
+    EditingWindowTest() : WindowTest("editing") {}
     void SetUp() override {
-        dir_ = fs::path(::testing::TempDir()) / ("kivora-editing-" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
-        auto p = std::make_unique<TestPrompts>();
-        prompts_ = p.get();
-        TForm1Options o;
-        o.persistSettings = false;
-        form_ = std::make_unique<TForm1>(std::move(p), o);
-        form_->show();
+        WindowTest::SetUp();
+        makeForm();
+        // The party boxes are left by moving the focus: the window must be the active one.
         form_->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
     }
-    void TearDown() override {
-        form_->close();
-        form_.reset();
-        fs::remove_all(dir_);
-    }
 
-    std::string write(const std::string& name, const std::string& bytes) {
-        const fs::path p = dir_ / name;
-        std::ofstream(p, std::ios::binary) << bytes;
-        return p.string();
-    }
-    static std::string read(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    void open(const std::string& path) {
-        form_->guard([&] { form_->openDocument(path); });
-        QApplication::processEvents();
-    }
     std::string openInvoice(const std::string& name = "inv.xml", bool customerLegalId = true) {
         pdf_ = testpdf::makePdf(1);
         const std::string path = write(name, invoice(pdf_, customerLegalId));
         open(path);
         return path;
     }
-    const std::vector<std::string>& lines() const { return form_->documentText.lines(); }
+    const std::vector<std::string>& lines() const { return form_->document().text.lines(); }
     bool hasLine(const std::string& line) const { return std::count(lines().begin(), lines().end(), line) > 0; }
     long count(const std::vector<std::string>& texts, const std::string& text) const {
         return std::count(texts.begin(), texts.end(), text);
     }
-    ScriptedPrompts& script() { return prompts_->script; }
     void leave(QLineEdit* box, Qt::FocusReason reason) {
         QFocusEvent out(QEvent::FocusOut, reason);
         QApplication::sendEvent(box, &out);
     }
 
-    fs::path dir_;
-    std::unique_ptr<TForm1> form_;
-    TestPrompts* prompts_ = nullptr;
     std::string pdf_;
 };
 
@@ -162,7 +114,7 @@ TEST_F(EditingWindowTest, PartyBoxesAreFinishedByLeavingThemOrByEnterChangedOrNo
     openInvoice();
     TForm1& f = *form_;
     ASSERT_EQ(f.Edit1->text(), "Acme NV");
-    EXPECT_FALSE(f.documentChanged);
+    EXPECT_FALSE(f.document().changed);
 
     // Typed, then left for the next box: the name and the registration name.
     f.Edit1->setFocus(Qt::MouseFocusReason);
@@ -173,7 +125,7 @@ TEST_F(EditingWindowTest, PartyBoxesAreFinishedByLeavingThemOrByEnterChangedOrNo
     f.Edit2->setFocus(Qt::TabFocusReason);
     EXPECT_TRUE(hasLine("        <cbc:Name>Smith &amp; Sons</cbc:Name>"));
     EXPECT_TRUE(hasLine("        <cbc:RegistrationName>Smith &amp; Sons</cbc:RegistrationName>"));
-    EXPECT_TRUE(f.documentChanged);
+    EXPECT_TRUE(f.document().changed);
 
     // Left unchanged: its line still gets eight blanks.
     ASSERT_TRUE(hasLine("          <cbc:StreetName>Kerkstraat 1</cbc:StreetName>"));
@@ -190,8 +142,8 @@ TEST_F(EditingWindowTest, PartyBoxesAreFinishedByLeavingThemOrByEnterChangedOrNo
     EXPECT_TRUE(hasLine("          <cbc:CityName>Brugge</cbc:CityName>"));
     leave(f.Edit9, Qt::OtherFocusReason);
     EXPECT_TRUE(hasLine("        <cbc:CityName>Brugge</cbc:CityName>"));
-    EXPECT_TRUE(script().messages.empty());
-    EXPECT_TRUE(script().errors.empty());
+    EXPECT_TRUE(prompts_->messages.empty());
+    EXPECT_TRUE(prompts_->errors.empty());
 }
 
 TEST_F(EditingWindowTest, VatBoxShowsTheNormalisedNumberEvenWhenTheMessageFollows) {
@@ -201,14 +153,14 @@ TEST_F(EditingWindowTest, VatBoxShowsTheNormalisedNumberEvenWhenTheMessageFollow
     QTest::keyClick(f.Edit10, Qt::Key_Return);
     EXPECT_EQ(f.Edit10->text(), "NL123456B01");
     EXPECT_TRUE(hasLine("        <cbc:CompanyID schemeID=\"NL:VAT\">NL123456B01</cbc:CompanyID>"));
-    EXPECT_EQ(script().messages, std::vector<std::string>{kPartyEditMessage});
+    EXPECT_EQ(prompts_->messages, std::vector<std::string>{kPartyEditMessage});
 
     // The supplier's box: only its first company-ID line, no message.
     f.Edit5->setText(QStringLiteral("be.0111 222 333"));
     QTest::keyClick(f.Edit5, Qt::Key_Return);
     EXPECT_EQ(f.Edit5->text(), "BE0111222333");
     EXPECT_TRUE(hasLine("        <cbc:CompanyID schemeID=\"BE:VAT\">BE0111222333</cbc:CompanyID>"));
-    EXPECT_EQ(script().messages.size(), 1u);
+    EXPECT_EQ(prompts_->messages.size(), 1u);
 }
 
 TEST_F(EditingWindowTest, WhileADeclarationIsShownTheBoxesOnlyGiveTheMessage) {
@@ -218,34 +170,34 @@ TEST_F(EditingWindowTest, WhileADeclarationIsShownTheBoxesOnlyGiveTheMessage) {
     TForm1& f = *form_;
     const std::vector<std::string> before = lines();
     ASSERT_FALSE(before.empty());
-    script().messages.clear();
+    prompts_->messages.clear();
     for (QLineEdit* box : {f.Edit1, f.Edit5, f.Edit10}) QTest::keyClick(box, Qt::Key_Return);
     EXPECT_EQ(lines(), before);
-    EXPECT_EQ(script().messages, std::vector<std::string>(3, kPartyEditMessage));
-    EXPECT_FALSE(f.documentChanged);
+    EXPECT_EQ(prompts_->messages, std::vector<std::string>(3, kPartyEditMessage));
+    EXPECT_FALSE(f.document().changed);
 }
 
 TEST_F(EditingWindowTest, RemoveDeletesTheBlockAndEmptiesThePreviewOnce) {
     openInvoice();
     TForm1& f = *form_;
-    ASSERT_TRUE(f.PdfDocument);
-    const std::string temp = f.TempPdfFile;
+    ASSERT_TRUE(f.pdfPane().PdfDocument());
+    const std::string temp = f.document().tempPdfPath;
     ASSERT_TRUE(fs::exists(temp));
     const std::size_t before = lines().size();
 
-    f.SB_RemovePDF->click();
+    f.SB_RemovePDF()->click();
     EXPECT_EQ(lines().size(), before - 6);
     for (const std::string& l : lines()) EXPECT_EQ(l.find("AdditionalDocumentReference"), std::string::npos) << l;
-    EXPECT_FALSE(f.PdfDocument);
+    EXPECT_FALSE(f.pdfPane().PdfDocument());
     EXPECT_FALSE(fs::exists(temp));
-    EXPECT_TRUE(f.SB_RemovePDF->isEnabled());
-    EXPECT_TRUE(f.documentChanged);
+    EXPECT_TRUE(f.SB_RemovePDF()->isEnabled());
+    EXPECT_TRUE(f.document().changed);
 
     const std::vector<std::string> after = lines();
-    f.SB_RemovePDF->click();
+    f.SB_RemovePDF()->click();
     EXPECT_EQ(lines(), after);
-    EXPECT_TRUE(script().messages.empty());
-    EXPECT_TRUE(script().errors.empty());
+    EXPECT_TRUE(prompts_->messages.empty());
+    EXPECT_TRUE(prompts_->errors.empty());
 }
 
 TEST_F(EditingWindowTest, ReplaceEmbedsTheChosenPdfShowsItAndSavesIt) {
@@ -253,16 +205,16 @@ TEST_F(EditingWindowTest, ReplaceEmbedsTheChosenPdfShowsItAndSavesIt) {
     TForm1& f = *form_;
     const std::string chosenPdf = testpdf::makePdf(2);
     const std::string chosen = write("new & improved.pdf", chosenPdf);
-    script().openFiles.push_back(chosen);
+    prompts_->openFiles.push_back(chosen);
     bool disabledWhileChoosing = false;
-    prompts_->whileChoosing = [&] { disabledWhileChoosing = !f.SB_ReplacePDF->isEnabled(); };
+    prompts_->whileChoosing = [&] { disabledWhileChoosing = !f.SB_ReplacePDF()->isEnabled(); };
     const auto opening = std::find(lines().begin(), lines().end(), "<cac:AdditionalDocumentReference>") - lines().begin();
     const std::size_t before = lines().size();
 
-    f.SB_ReplacePDF->click();
+    f.SB_ReplacePDF()->click();
     EXPECT_TRUE(disabledWhileChoosing);
-    EXPECT_TRUE(f.SB_ReplacePDF->isEnabled());
-    ASSERT_TRUE(script().errors.empty()) << script().errors.front();
+    EXPECT_TRUE(f.SB_ReplacePDF()->isEnabled());
+    ASSERT_TRUE(prompts_->errors.empty()) << prompts_->errors.front();
     ASSERT_EQ(lines().size(), before);
     EXPECT_EQ(lines()[opening], "<cac:AdditionalDocumentReference>");
     EXPECT_EQ(lines()[opening + 1], " <cbc:ID>new &amp; improved.pdf</cbc:ID>");
@@ -271,28 +223,28 @@ TEST_F(EditingWindowTest, ReplaceEmbedsTheChosenPdfShowsItAndSavesIt) {
     ASSERT_EQ(binary.substr(0, head.size()), head);
     EXPECT_EQ(decodeBase64Lenient(binary.substr(head.size())), chosenPdf);
     // The preview shows the chosen file itself.
-    ASSERT_TRUE(f.PdfDocument);
-    EXPECT_EQ(f.PdfDocument->fileName(), chosen);
-    EXPECT_EQ(f.lblPageCount->text(), "1/2");
-    EXPECT_TRUE(f.documentChanged);
+    ASSERT_TRUE(f.pdfPane().PdfDocument());
+    EXPECT_EQ(f.pdfPane().PdfDocument()->fileName(), chosen);
+    EXPECT_EQ(f.lblPageCount()->text(), "1/2");
+    EXPECT_TRUE(f.document().changed);
 
     // Saved and opened again, the document carries the new PDF.
-    script().saveFiles.push_back((dir_ / "replaced").string());
+    prompts_->saveFiles.push_back((dir_ / "replaced").string());
     f.MI_SaveAs->trigger();
     ASSERT_TRUE(fs::exists(dir_ / "replaced.xml"));
-    EXPECT_FALSE(f.documentChanged);
+    EXPECT_FALSE(f.document().changed);
     open((dir_ / "replaced.xml").string());
     EXPECT_EQ(f.pdfSnapshot().toObject()["pageCount"].toInt(), 2);
-    EXPECT_EQ(read(f.TempPdfFile), chosenPdf);
-    EXPECT_TRUE(script().errors.empty());
+    EXPECT_EQ(read(f.document().tempPdfPath), chosenPdf);
+    EXPECT_TRUE(prompts_->errors.empty());
 }
 
 TEST_F(EditingWindowTest, ReplaceWithAFileThatIsNoReadablePdfChangesNothing) {
     openInvoice();
     TForm1& f = *form_;
     const std::vector<std::string> before = lines();
-    const TPDFDoc* shown = f.PdfDocument.get();
-    const std::string temp = f.TempPdfFile;
+    const TPDFDoc* shown = f.pdfPane().PdfDocument();
+    const std::string temp = f.document().tempPdfPath;
     const std::optional<std::string> choices[] = {
         (dir_ / "missing.pdf").string(),
         write("notes.pdf", "just some notes\n"),
@@ -301,19 +253,19 @@ TEST_F(EditingWindowTest, ReplaceWithAFileThatIsNoReadablePdfChangesNothing) {
     };
     std::size_t errors = 0;
     for (const auto& choice : choices) {
-        script().openFiles.push_back(choice);
-        f.SB_ReplacePDF->click();
+        prompts_->openFiles.push_back(choice);
+        f.SB_ReplacePDF()->click();
         if (choice) {
-            EXPECT_EQ(script().errors.size(), ++errors) << *choice;
+            EXPECT_EQ(prompts_->errors.size(), ++errors) << *choice;
         }
         EXPECT_EQ(lines(), before);
-        EXPECT_EQ(f.PdfDocument.get(), shown);
+        EXPECT_EQ(f.pdfPane().PdfDocument(), shown);
         EXPECT_TRUE(fs::exists(temp));
-        EXPECT_TRUE(f.SB_ReplacePDF->isEnabled());
-        EXPECT_TRUE(f.SB_RemovePDF->isEnabled());
-        EXPECT_FALSE(f.documentChanged);
+        EXPECT_TRUE(f.SB_ReplacePDF()->isEnabled());
+        EXPECT_TRUE(f.SB_RemovePDF()->isEnabled());
+        EXPECT_FALSE(f.document().changed);
     }
-    EXPECT_EQ(script().errors.at(1), "The chosen file is not a PDF.");
+    EXPECT_EQ(prompts_->errors.at(1), "The chosen file is not a PDF.");
 }
 
 TEST_F(EditingWindowTest, ExpertModeSwitchesCaptionColoursAndTyping) {
@@ -329,8 +281,8 @@ TEST_F(EditingWindowTest, ExpertModeSwitchesCaptionColoursAndTyping) {
     EXPECT_FALSE(f.Memo1->isReadOnly());
     EXPECT_EQ(f.Memo1->backgroundColour(), QColor(Qt::black));
     EXPECT_EQ(f.Memo1->textColour(), QColor(192, 192, 192));
-    ASSERT_EQ(script().messages.size(), 1u);
-    EXPECT_EQ(script().messages[0],
+    ASSERT_EQ(prompts_->messages.size(), 1u);
+    EXPECT_EQ(prompts_->messages[0],
               "Expert Mode is on.\r\rWARNING: You can damage the internal structure of the UBL/PePPoL-file and make "
               "cripple the document.\rMake sure that you always have a backup or work on a copy of the original "
               "file.\r\rNor the author, nor the application can be held responsible for data loss.");
@@ -338,20 +290,20 @@ TEST_F(EditingWindowTest, ExpertModeSwitchesCaptionColoursAndTyping) {
     // Typing is a change; turning expert mode off keeps it.
     f.Memo1->setCaret({0, 0});
     f.Memo1->insertText("<!-- checked -->");
-    EXPECT_TRUE(f.documentChanged);
+    EXPECT_TRUE(f.document().changed);
     f.SB_ExpertMode->click();
     EXPECT_EQ(f.SB_ExpertMode->text(), "Expert MODE: OFF");
     EXPECT_EQ(f.SB_ExpertMode->palette().color(QPalette::ButtonText), QColor(192, 192, 192));
     EXPECT_TRUE(f.Memo1->isReadOnly());
     EXPECT_EQ(f.Memo1->backgroundColour(), QColor(128, 128, 128));
-    EXPECT_EQ(script().messages.size(), 1u);
+    EXPECT_EQ(prompts_->messages.size(), 1u);
     EXPECT_EQ(lines()[0].substr(0, 16), "<!-- checked -->");
 
     // The state outlives the document: the next one opens editable.
     f.SB_ExpertMode->click();
     openInvoice("second.xml");
     EXPECT_FALSE(f.Memo1->isReadOnly());
-    EXPECT_TRUE(f.expertMode);
+    EXPECT_TRUE(f.expertMode());
 }
 
 TEST_F(EditingWindowTest, WordWrapOnlyChangesTheWrapping) {
@@ -371,8 +323,8 @@ TEST_F(EditingWindowTest, WordWrapOnlyChangesTheWrapping) {
     f.CB_Wordwrap->setChecked(true);
     EXPECT_TRUE(f.Memo1->noWordWrap());
     EXPECT_EQ(lines(), edited);
-    EXPECT_TRUE(f.documentChanged);
-    EXPECT_TRUE(script().errors.empty());
+    EXPECT_TRUE(f.document().changed);
+    EXPECT_TRUE(prompts_->errors.empty());
 }
 
 TEST_F(EditingWindowTest, SaveAsAppendsXmlAndLeavesTheOpenDocumentAsItIs) {
@@ -391,30 +343,30 @@ TEST_F(EditingWindowTest, SaveAsAppendsXmlAndLeavesTheOpenDocumentAsItIs) {
                           {(dir_ / "other.XmL").string(), (dir_ / "other.XmL").string()},
                           {(dir_ / "notes.txt").string(), (dir_ / "notes.txt.xml").string()}};
     for (const Case& c : cases) {
-        script().saveFiles.push_back(c.chosen);
+        prompts_->saveFiles.push_back(c.chosen);
         f.MI_SaveAs->trigger();
         ASSERT_TRUE(fs::exists(c.written)) << c.written;
         EXPECT_NE(read(c.written).find("        <cbc:StreetName>Markt 7</cbc:StreetName>\n"), std::string::npos);
         EXPECT_EQ(f.SaveDialog1FileName, c.chosen);
     }
     EXPECT_FALSE(fs::exists(dir_ / "notes.txt"));
-    EXPECT_EQ(f.CurrentFile, original);
+    EXPECT_EQ(f.document().path, original);
     EXPECT_EQ(f.windowTitle(), title);
     EXPECT_EQ(f.RecentFiles[0], recent);
     EXPECT_EQ(read(original), originalBytes);
-    EXPECT_FALSE(f.documentChanged);
+    EXPECT_FALSE(f.document().changed);
 
     // Cancelled: nothing written, nothing marked.
     f.Edit8->setText(QStringLiteral("8400"));
     QTest::keyClick(f.Edit8, Qt::Key_Return);
     f.MI_SaveAs->trigger();
-    EXPECT_TRUE(f.documentChanged);
+    EXPECT_TRUE(f.document().changed);
 
     // Save writes to the file that was opened.
     f.MI_Save->trigger();
     EXPECT_NE(read(original).find("        <cbc:PostalZone>8400</cbc:PostalZone>\n"), std::string::npos);
-    EXPECT_FALSE(f.documentChanged);
-    EXPECT_TRUE(script().errors.empty());
+    EXPECT_FALSE(f.document().changed);
+    EXPECT_TRUE(prompts_->errors.empty());
 }
 
 TEST_F(EditingWindowTest, UnchangedDocumentsAreSavedByteForByte) {
@@ -422,16 +374,16 @@ TEST_F(EditingWindowTest, UnchangedDocumentsAreSavedByteForByte) {
         const std::string bytes = read((kFixtures / name).string());
         const std::string path = write(name, bytes);
         open(path);
-        ASSERT_TRUE(script().errors.empty()) << name;
+        ASSERT_TRUE(prompts_->errors.empty()) << name;
         ASSERT_EQ(form_->Edit1->text().toStdString(), "Brasserie Étoile") << name;
-        script().saveFiles.push_back((dir_ / (std::string("saved-") + name)).string());
+        prompts_->saveFiles.push_back((dir_ / (std::string("saved-") + name)).string());
         form_->MI_SaveAs->trigger();
         EXPECT_EQ(read((dir_ / (std::string("saved-") + name)).string()), bytes) << name;
     }
     // An edit keeps the file's encoding and line breaks.
     form_->Edit4->setText(QStringLiteral("Namur"));
     QTest::keyClick(form_->Edit4, Qt::Key_Return);
-    script().saveFiles.push_back((dir_ / "edited.xml").string());
+    prompts_->saveFiles.push_back((dir_ / "edited.xml").string());
     form_->MI_SaveAs->trigger();
     const std::string saved = read((dir_ / "edited.xml").string());
     ASSERT_EQ(saved.substr(0, 2), "\xFF\xFE");
@@ -450,11 +402,11 @@ TEST_F(EditingWindowTest, FailedSaveShowsTheErrorAndKeepsTheChanges) {
     f.Edit3->setText(QStringLiteral("1000"));
     QTest::keyClick(f.Edit3, Qt::Key_Return);
     const std::vector<std::string> edited = lines();
-    script().saveFiles.push_back((dir_ / "no such folder" / "out").string());
+    prompts_->saveFiles.push_back((dir_ / "no such folder" / "out").string());
     f.MI_SaveAs->trigger();
-    ASSERT_EQ(script().errors.size(), 1u);
-    EXPECT_NE(script().errors[0].find("no such folder"), std::string::npos);
-    EXPECT_TRUE(f.documentChanged);
+    ASSERT_EQ(prompts_->errors.size(), 1u);
+    EXPECT_NE(prompts_->errors[0].find("no such folder"), std::string::npos);
+    EXPECT_TRUE(f.document().changed);
     EXPECT_EQ(lines(), edited);
     EXPECT_EQ(read(original), originalBytes);
 }
@@ -467,41 +419,41 @@ TEST_F(EditingWindowTest, UnsavedChangesAreOnlyDiscardedOnYes) {
     // Unchanged: opening another document asks nothing.
     open(second);
     open(first);
-    EXPECT_EQ(count(script().messages, kUnsaved), 0);
+    EXPECT_EQ(count(prompts_->messages, kUnsaved), 0);
 
     f.Edit2->setText(QStringLiteral("Changed 1"));
     QTest::keyClick(f.Edit2, Qt::Key_Return);
     const std::vector<std::string> edited = lines();
 
     // Another document: No keeps this one.
-    script().answers = {false};
+    prompts_->answers = {false};
     open(second);
-    EXPECT_EQ(count(script().messages, kUnsaved), 1);
-    EXPECT_EQ(f.CurrentFile, first);
+    EXPECT_EQ(count(prompts_->messages, kUnsaved), 1);
+    EXPECT_EQ(f.document().path, first);
     EXPECT_EQ(lines(), edited);
 
     // Quit and closing the window: No keeps both.
-    script().answers = {false};
+    prompts_->answers = {false};
     f.MI_Quit->trigger();
     EXPECT_TRUE(f.isVisible());
     EXPECT_EQ(lines(), edited);
-    script().answers = {false};
+    prompts_->answers = {false};
     EXPECT_FALSE(f.close());
     EXPECT_TRUE(f.isVisible());
-    EXPECT_EQ(count(script().messages, kUnsaved), 3);
+    EXPECT_EQ(count(prompts_->messages, kUnsaved), 3);
 
     // Text typed into a box and not finished yet counts too.
     f.Edit2->setFocus(Qt::MouseFocusReason);
     f.Edit2->selectAll();
     QTest::keyClicks(f.Edit2, "Changed 2");
-    script().answers = {false};
+    prompts_->answers = {false};
     f.MI_Quit->trigger();
     EXPECT_TRUE(hasLine("        <cbc:StreetName>Changed 2</cbc:StreetName>"));
-    EXPECT_EQ(count(script().messages, kUnsaved), 4);
+    EXPECT_EQ(count(prompts_->messages, kUnsaved), 4);
 
     // Yes quits, asked once.
-    script().answers = {true};
+    prompts_->answers = {true};
     f.MI_Quit->trigger();
     EXPECT_FALSE(f.isVisible());
-    EXPECT_EQ(count(script().messages, kUnsaved), 5);
+    EXPECT_EQ(count(prompts_->messages, kUnsaved), 5);
 }

@@ -18,9 +18,7 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <regex>
-#include <sstream>
 #include <unistd.h>
 
 using namespace kivora;
@@ -38,39 +36,28 @@ protected:
         });
     }
 
-    static std::string read(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    // Opens a document the way File > Open does (errors go to the error box).
-    void open(const std::string& path) {
-        form_->guard([&] { form_->openDocument(path); });
-        QApplication::processEvents();
-    }
     std::string openInvoice(const std::string& pdf, const std::string& name = "inv.xml") {
         const std::string path = write(name, testpdf::invoiceWithPdf(pdf, 76));
         open(path);
         return path;
     }
     void chooseZoom(int index) {
-        form_->cbZoom->setCurrentIndex(index);
-        emit form_->cbZoom->activated(index);
+        form_->cbZoom()->setCurrentIndex(index);
+        emit form_->cbZoom()->activated(index);
         QApplication::processEvents();  // the layout follows the new labels
     }
     void wheel(int delta) {
         QWheelEvent e(QPointF(20, 20), QPointF(20, 20), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
                       Qt::NoScrollPhase, false);
-        QApplication::sendEvent(form_->vsPDF, &e);
+        QApplication::sendEvent(form_->vsPDF(), &e);
     }
     void mouse(QEvent::Type type, int x, int y) {
-        QMouseEvent e(type, QPointF(x, y), form_->vsPDF->mapToGlobal(QPointF(x, y)), Qt::LeftButton,
+        QMouseEvent e(type, QPointF(x, y), form_->vsPDF()->mapToGlobal(QPointF(x, y)), Qt::LeftButton,
                       type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(form_->vsPDF, &e);
+        QApplication::sendEvent(form_->vsPDF(), &e);
     }
-    int pictures() const { return form_->vsPDF->pictureCount(); }
-    std::string pageLabel() const { return form_->lblPageCount->text().toStdString(); }
+    int pictures() const { return form_->vsPDF()->pictureCount(); }
+    std::string pageLabel() const { return form_->lblPageCount()->text().toStdString(); }
 
     std::vector<std::string> handedToDesktop_;
 };
@@ -81,72 +68,72 @@ TEST_F(PdfPaneTest, ShowsTheEmbeddedPdfAndPagesThroughIt) {
     TForm1& f = *form_;
     EXPECT_TRUE(prompts_->errors.empty());
     EXPECT_EQ(pageLabel(), "1/3");
-    EXPECT_DOUBLE_EQ(f.ZoomFactor, 0.55);
-    EXPECT_EQ(f.vsPDF->size(), QSize(600, 776));
-    EXPECT_TRUE(f.vsPDF->isVisible());
+    EXPECT_DOUBLE_EQ(f.pdfPane().ZoomFactor(), 0.55);
+    EXPECT_EQ(f.vsPDF()->size(), QSize(600, 776));
+    EXPECT_TRUE(f.vsPDF()->isVisible());
     EXPECT_EQ(f.pdfSnapshot().toObject()["pageCount"].toInt(), 3);
     EXPECT_EQ(f.pdfSnapshot().toObject()["pageIndex"].toInt(), 0);
     // The temporary copy: TempDir, a number, "Temp.PDF", holding the PDF.
-    EXPECT_TRUE(std::regex_match(f.TempPdfFile, std::regex(std::regex_replace(f.TempDir, std::regex("[.^$|()\\[\\]{}*+?\\\\]"),
+    EXPECT_TRUE(std::regex_match(f.document().tempPdfPath, std::regex(std::regex_replace(f.TempDir, std::regex("[.^$|()\\[\\]{}*+?\\\\]"),
                                                                               "\\$&") +
                                                            "[0-9]{1,6}Temp\\.PDF")))
-        << f.TempPdfFile;
-    EXPECT_EQ(read(f.TempPdfFile), pdf);
-    EXPECT_EQ(f.lblPreviewStatus->text().toStdString(), f.TempPdfFile + "\r\n1/3");
+        << f.document().tempPdfPath;
+    EXPECT_EQ(read(f.document().tempPdfPath), pdf);
+    EXPECT_EQ(f.lblPreviewStatus()->text().toStdString(), f.document().tempPdfPath + "\r\n1/3");
     // Rendered into the surface's bitmap: the page's black band on top, white below.
-    const QImage& bitmap = f.vsPDF->bitmap();
+    const QImage& bitmap = f.vsPDF()->bitmap();
     ASSERT_EQ(bitmap.size(), QSize(598, 774));
     EXPECT_EQ(bitmap.pixelColor(300, 20), QColor(Qt::black));
     EXPECT_EQ(bitmap.pixelColor(300, 700), QColor(Qt::white));
     // Page buttons.
-    f.sbNext->click();
+    f.sbNext()->click();
     EXPECT_EQ(pageLabel(), "2/3");
-    f.sbLast->click();
+    f.sbLast()->click();
     EXPECT_EQ(pageLabel(), "3/3");
     int before = pictures();
-    f.sbNext->click();  // on the last page: nothing
+    f.sbNext()->click();  // on the last page: nothing
     EXPECT_EQ(pageLabel(), "3/3");
     EXPECT_EQ(pictures(), before);
-    f.sbFirst->click();
+    f.sbFirst()->click();
     EXPECT_EQ(pageLabel(), "1/3");
     before = pictures();
-    f.sbPrior->click();  // on the first page: nothing
+    f.sbPrior()->click();  // on the first page: nothing
     EXPECT_EQ(pictures(), before);
-    EXPECT_EQ(f.HScrollBar->value(), 1);
+    EXPECT_EQ(f.HScrollBar()->value(), 1);
     // "100": 612 x 792 pt becomes 1088 x 1408 plus the border.
     chooseZoom(19);
-    EXPECT_EQ(f.vsPDF->size(), QSize(1090, 1410));
-    EXPECT_EQ(f.vsPDF->pos(), QPoint(0, 0));  // larger than the holder
-    EXPECT_EQ(f.HScrollBar->maximum(), 1088 - f.pnlHolder->width());
-    EXPECT_EQ(f.VScrollBar->minimum(), 0);
-    EXPECT_EQ(f.VScrollBar->value(), 1);
+    EXPECT_EQ(f.vsPDF()->size(), QSize(1090, 1410));
+    EXPECT_EQ(f.vsPDF()->pos(), QPoint(0, 0));  // larger than the holder
+    EXPECT_EQ(f.HScrollBar()->maximum(), 1088 - f.pnlHolder()->width());
+    EXPECT_EQ(f.VScrollBar()->minimum(), 0);
+    EXPECT_EQ(f.VScrollBar()->value(), 1);
     EXPECT_TRUE(prompts_->errors.empty());
 
-    f.SB_OpenPDF->click();
-    EXPECT_EQ(handedToDesktop_, std::vector<std::string>{f.TempPdfFile});
+    f.SB_OpenPDF()->click();
+    EXPECT_EQ(handedToDesktop_, std::vector<std::string>{f.document().tempPdfPath});
 }
 
 TEST_F(PdfPaneTest, WheelStepsTheZoomWithinItsLimits) {
     openInvoice(testpdf::makePdf(1));
     TForm1& f = *form_;
     wheel(120);
-    EXPECT_EQ(f.cbZoom->currentIndex(), 11);
-    EXPECT_DOUBLE_EQ(f.ZoomFactor, 0.60);
+    EXPECT_EQ(f.cbZoom()->currentIndex(), 11);
+    EXPECT_DOUBLE_EQ(f.pdfPane().ZoomFactor(), 0.60);
     wheel(-60);  // half a notch: nothing yet
-    EXPECT_EQ(f.cbZoom->currentIndex(), 11);
+    EXPECT_EQ(f.cbZoom()->currentIndex(), 11);
     wheel(-60);
-    EXPECT_EQ(f.cbZoom->currentIndex(), 10);
+    EXPECT_EQ(f.cbZoom()->currentIndex(), 10);
 
-    f.cbZoom->setCurrentIndex(1);
+    f.cbZoom()->setCurrentIndex(1);
     wheel(-120);  // never down to "Zoom"
-    EXPECT_EQ(f.cbZoom->currentIndex(), 1);
-    f.cbZoom->setCurrentIndex(24);
+    EXPECT_EQ(f.cbZoom()->currentIndex(), 1);
+    f.cbZoom()->setCurrentIndex(24);
     wheel(120);  // never up to "400"
-    EXPECT_EQ(f.cbZoom->currentIndex(), 24);
-    f.cbZoom->setCurrentIndex(23);
+    EXPECT_EQ(f.cbZoom()->currentIndex(), 24);
+    f.cbZoom()->setCurrentIndex(23);
     wheel(120);
-    EXPECT_EQ(f.cbZoom->currentIndex(), 24);
-    EXPECT_DOUBLE_EQ(f.ZoomFactor, 2.0);
+    EXPECT_EQ(f.cbZoom()->currentIndex(), 24);
+    EXPECT_DOUBLE_EQ(f.pdfPane().ZoomFactor(), 2.0);
     EXPECT_TRUE(prompts_->errors.empty());
 }
 
@@ -155,93 +142,93 @@ TEST_F(PdfPaneTest, PanningAndScrollingMoveTheSurfaceWithoutRendering) {
     TForm1& f = *form_;
     chooseZoom(19);  // larger than the holder
     const int before = pictures();
-    const QPoint start = f.vsPDF->pos();
+    const QPoint start = f.vsPDF()->pos();
 
     mouse(QEvent::MouseButtonPress, 200, 200);
-    EXPECT_TRUE(f.Dragging);
+    EXPECT_TRUE(f.pdfPane().Dragging());
     mouse(QEvent::MouseMove, 203, 197);  // 3 pixels: the dead zone
-    EXPECT_EQ(f.vsPDF->pos(), start);
-    EXPECT_EQ(f.VScrollBar->value(), 1);
-    EXPECT_EQ(f.DragX, 203);  // but the reference moves
-    EXPECT_EQ(f.DragY, 197);
+    EXPECT_EQ(f.vsPDF()->pos(), start);
+    EXPECT_EQ(f.VScrollBar()->value(), 1);
+    EXPECT_EQ(f.pdfPane().DragX(), 203);  // but the reference moves
+    EXPECT_EQ(f.pdfPane().DragY(), 197);
 
     mouse(QEvent::MouseMove, 203, 190);  // up: the page follows the hand
-    EXPECT_EQ(f.VScrollBar->value(), 21);
-    EXPECT_EQ(f.vsPDF->pos(), QPoint(-1, -21));
+    EXPECT_EQ(f.VScrollBar()->value(), 21);
+    EXPECT_EQ(f.vsPDF()->pos(), QPoint(-1, -21));
     mouse(QEvent::MouseMove, 190, 180);  // up and left
-    EXPECT_EQ(f.VScrollBar->value(), 41);
-    EXPECT_EQ(f.HScrollBar->value(), 17);
-    EXPECT_EQ(f.vsPDF->pos(), QPoint(-17, -41));
+    EXPECT_EQ(f.VScrollBar()->value(), 41);
+    EXPECT_EQ(f.HScrollBar()->value(), 17);
+    EXPECT_EQ(f.vsPDF()->pos(), QPoint(-17, -41));
     mouse(QEvent::MouseMove, 190, 190);  // down
-    EXPECT_EQ(f.VScrollBar->value(), 21);
+    EXPECT_EQ(f.VScrollBar()->value(), 21);
     mouse(QEvent::MouseMove, 190, 200);  // down again at 21: 1
-    EXPECT_EQ(f.VScrollBar->value(), 1);
-    f.VScrollBar->setValue(15);
+    EXPECT_EQ(f.VScrollBar()->value(), 1);
+    f.VScrollBar()->setValue(15);
     mouse(QEvent::MouseMove, 190, 210);  // at 20 or less: 1, never 0
-    EXPECT_EQ(f.VScrollBar->value(), 1);
+    EXPECT_EQ(f.VScrollBar()->value(), 1);
     mouse(QEvent::MouseMove, 200, 210);  // right at 17: 1
-    EXPECT_EQ(f.HScrollBar->value(), 1);
+    EXPECT_EQ(f.HScrollBar()->value(), 1);
 
     mouse(QEvent::MouseButtonRelease, 200, 210);
-    EXPECT_FALSE(f.Dragging);
-    const QPoint released = f.vsPDF->pos();
+    EXPECT_FALSE(f.pdfPane().Dragging());
+    const QPoint released = f.vsPDF()->pos();
     mouse(QEvent::MouseMove, 200, 100);  // not dragging: nothing
-    EXPECT_EQ(f.vsPDF->pos(), released);
+    EXPECT_EQ(f.vsPDF()->pos(), released);
 
     // The scroll bars move the surface to -P.
-    f.VScrollBar->setValue(50);
-    f.VScrollBar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-    EXPECT_EQ(f.vsPDF->y(), -51);
-    f.HScrollBar->setValue(30);
-    f.HScrollBar->triggerAction(QAbstractSlider::SliderSingleStepSub);
-    EXPECT_EQ(f.vsPDF->x(), -29);
+    f.VScrollBar()->setValue(50);
+    f.VScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(f.vsPDF()->y(), -51);
+    f.HScrollBar()->setValue(30);
+    f.HScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    EXPECT_EQ(f.vsPDF()->x(), -29);
     f.repaint();
     QApplication::processEvents();
     EXPECT_EQ(pictures(), before);
-    EXPECT_EQ(f.vsPDF->size(), QSize(1090, 1410));
+    EXPECT_EQ(f.vsPDF()->size(), QSize(1090, 1410));
 }
 
 TEST_F(PdfPaneTest, FitZoomFollowsTheHolderOnlyInFitMode) {
     openInvoice(testpdf::makePdf(1));
     TForm1& f = *form_;
     chooseZoom(0);
-    const QRect client = f.pnlHolder->contentsRect();
-    EXPECT_DOUBLE_EQ(f.ZoomFactor, f.PdfDocument->FitZoom(client.width() - 100, client.height() - 100, 0));
-    const double fitted = f.ZoomFactor;
+    const QRect client = f.pnlHolder()->contentsRect();
+    EXPECT_DOUBLE_EQ(f.pdfPane().ZoomFactor(), f.pdfPane().PdfDocument()->FitZoom(client.width() - 100, client.height() - 100, 0));
+    const double fitted = f.pdfPane().ZoomFactor();
     int before = pictures();
     f.resize(f.width() + 200, f.height() + 100);
     QApplication::processEvents();
-    EXPECT_GT(f.ZoomFactor, fitted);
+    EXPECT_GT(f.pdfPane().ZoomFactor(), fitted);
     EXPECT_GT(pictures(), before);
 
     chooseZoom(1);  // "10": small, centred
     before = pictures();
     f.resize(f.width() - 150, f.height());
     QApplication::processEvents();
-    EXPECT_DOUBLE_EQ(f.ZoomFactor, 0.10);
+    EXPECT_DOUBLE_EQ(f.pdfPane().ZoomFactor(), 0.10);
     EXPECT_EQ(pictures(), before);
-    EXPECT_EQ(f.vsPDF->x(), (f.pnlHolder->contentsRect().width() - f.vsPDF->width()) / 2);
+    EXPECT_EQ(f.vsPDF()->x(), (f.pnlHolder()->contentsRect().width() - f.vsPDF()->width()) / 2);
 }
 
 TEST_F(PdfPaneTest, DocumentWithoutPdfAfterOneWithPdf) {
     openInvoice(testpdf::makePdf(3));
-    form_->sbNext->click();
+    form_->sbNext()->click();
     ASSERT_EQ(pageLabel(), "2/3");
-    const std::string firstTemp = form_->TempPdfFile;
+    const std::string firstTemp = form_->document().tempPdfPath;
     open(KIVORA_FIXTURES "/small-invoice.xml");
     EXPECT_EQ(std::count(prompts_->messages.begin(), prompts_->messages.end(), "Something went wrong."), 1);
     EXPECT_TRUE(prompts_->errors.empty());
     EXPECT_EQ(pageLabel(), "2/3");
-    EXPECT_FALSE(form_->PdfDocument);
+    EXPECT_FALSE(form_->pdfPane().PdfDocument());
     EXPECT_TRUE(form_->pdfSnapshot().isNull());
     EXPECT_FALSE(fs::exists(firstTemp));
     // The surface shows its plain background.
-    const QImage& bitmap = form_->vsPDF->bitmap();
+    const QImage& bitmap = form_->vsPDF()->bitmap();
     ASSERT_FALSE(bitmap.isNull());
     EXPECT_EQ(bitmap.pixelColor(bitmap.width() / 2, 20), QColor(Qt::white));
     // The buttons do nothing without a PDF.
-    form_->sbNext->click();
-    form_->sbLast->click();
+    form_->sbNext()->click();
+    form_->sbLast()->click();
     EXPECT_TRUE(prompts_->errors.empty());
 }
 
@@ -249,15 +236,15 @@ TEST_F(PdfPaneTest, AttachmentThatIsNoPdfIsReportedAndTheOpenGoesOn) {
     const std::string path = write("bad.xml", testpdf::invoiceWithPdf("this is not a PDF, just text"));
     EXPECT_NO_THROW(form_->openDocument(path));  // the interpretation step still runs
     EXPECT_EQ(prompts_->errors, std::vector<std::string>{"Unable to open pdf document"});
-    ASSERT_TRUE(form_->PdfDocument);  // the broken state
-    EXPECT_FALSE(form_->PdfDocument->hasDocument());
+    ASSERT_TRUE(form_->pdfPane().PdfDocument());  // the broken state
+    EXPECT_FALSE(form_->pdfPane().PdfDocument()->hasDocument());
     EXPECT_TRUE(form_->pdfSnapshot().isNull());
-    form_->sbPrior->click();
-    form_->cbZoom->setCurrentIndex(12);
-    emit form_->cbZoom->activated(12);
+    form_->sbPrior()->click();
+    form_->cbZoom()->setCurrentIndex(12);
+    emit form_->cbZoom()->activated(12);
     wheel(120);
     EXPECT_EQ(prompts_->errors.size(), 1u);
-    form_->sbNext->click();
+    form_->sbNext()->click();
     EXPECT_EQ(prompts_->errors.back(), "PDF document is not initialized");
 }
 
@@ -266,20 +253,20 @@ TEST_F(PdfPaneTest, ExtractSavesUnderTheChosenName) {
     openInvoice(pdf);
     const std::string target = (dir_ / "saved.pdf").string();
     prompts_->saveFiles.push_back(target);
-    form_->SB_ExtractPDF->click();
+    form_->SB_ExtractPDF()->click();
     EXPECT_EQ(read(target), pdf);
     EXPECT_EQ(form_->SaveDialog1FileName, target);
     prompts_->saveFiles.push_back(target);  // again: replaced without a question
-    form_->SB_ExtractPDF->click();
+    form_->SB_ExtractPDF()->click();
     EXPECT_EQ(read(target), pdf);
-    form_->SB_ExtractPDF->click();  // cancelled
+    form_->SB_ExtractPDF()->click();  // cancelled
     EXPECT_TRUE(prompts_->errors.empty());
 
     // A document without a PDF never touches an existing file, and says so.
     open(KIVORA_FIXTURES "/small-invoice.xml");
     const std::string existing = write("existing.pdf", "the user's own file");
     prompts_->saveFiles.push_back(existing);
-    form_->SB_ExtractPDF->click();
+    form_->SB_ExtractPDF()->click();
     EXPECT_EQ(prompts_->errors, std::vector<std::string>{"The document holds no embedded PDF."});
     EXPECT_EQ(read(existing), "the user's own file");
 }
@@ -289,26 +276,26 @@ TEST_F(PdfPaneTest, AbsurdBitmapsAreRefusedAndThePaneKeepsItsPicture) {
     openInvoice(testpdf::makePdf({{3000, 3000, testpdf::topBand(3000, 3000)}, {595.28, 841.89, ""}}));
     TForm1& f = *form_;
     ASSERT_TRUE(prompts_->errors.empty());
-    const QSize shown = f.vsPDF->size();
+    const QSize shown = f.vsPDF()->size();
     const int before = pictures();
     chooseZoom(25);
     EXPECT_EQ(prompts_->errors, std::vector<std::string>{"The page is too large to show at this zoom."});
-    EXPECT_EQ(f.vsPDF->size(), shown);
+    EXPECT_EQ(f.vsPDF()->size(), shown);
     EXPECT_EQ(pictures(), before);
-    EXPECT_EQ(f.cbZoom->currentIndex(), 10);
-    EXPECT_DOUBLE_EQ(f.ZoomFactor, 0.55);
+    EXPECT_EQ(f.cbZoom()->currentIndex(), 10);
+    EXPECT_DOUBLE_EQ(f.pdfPane().ZoomFactor(), 0.55);
     EXPECT_EQ(pageLabel(), "1/2");
 
     // The A4 page at "400" still renders: about 4230 x 5990.
-    f.sbNext->click();
+    f.sbNext()->click();
     chooseZoom(25);
     EXPECT_EQ(prompts_->errors.size(), 1u);
-    EXPECT_EQ(f.vsPDF->size(), QSize(4235, 5989));
+    EXPECT_EQ(f.vsPDF()->size(), QSize(4235, 5989));
     // Back to the huge page at "400": refused, the A4 page stays.
-    f.sbPrior->click();
+    f.sbPrior()->click();
     EXPECT_EQ(prompts_->errors.size(), 2u);
     EXPECT_EQ(pageLabel(), "2/2");
-    EXPECT_EQ(f.PdfDocument->pageIndex(), 1);
+    EXPECT_EQ(f.pdfPane().PdfDocument()->pageIndex(), 1);
 }
 
 TEST_F(PdfPaneTest, PdfFileIsShownDirectlyOnYes) {
@@ -318,13 +305,13 @@ TEST_F(PdfPaneTest, PdfFileIsShownDirectlyOnYes) {
     ASSERT_EQ(prompts_->messages.size(), 1u);
     EXPECT_NE(prompts_->messages[0].find("looks like a PDF"), std::string::npos);
     EXPECT_EQ(pageLabel(), "1/2");
-    EXPECT_EQ(read(form_->TempPdfFile), pdf);
-    EXPECT_NE(form_->TempPdfFile, path);
-    EXPECT_EQ(form_->CurrentFile, path);
+    EXPECT_EQ(read(form_->document().tempPdfPath), pdf);
+    EXPECT_NE(form_->document().tempPdfPath, path);
+    EXPECT_EQ(form_->document().path, path);
 
     prompts_->answers.push_back(false);  // No: the pane is emptied
     open(path);
-    EXPECT_FALSE(form_->PdfDocument);
+    EXPECT_FALSE(form_->pdfPane().PdfDocument());
 }
 
 TEST_F(PdfPaneTest, HeadlessExtractAndRender) {

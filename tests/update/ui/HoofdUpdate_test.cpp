@@ -1,5 +1,7 @@
 // The update check on the real window, against a real HTTPS server on 127.0.0.1.
 #include "app/ui/Hoofd.h"
+#include "../../WindowTest.h"
+#include "update/ui/UpdateRunner.h"
 
 #include "../LoopbackHttps.h"
 
@@ -37,10 +39,11 @@ struct StartSeen {
     bool panelShown = false, busy = false;
 };
 
-class UpdateCheck : public ::testing::Test {
+class UpdateCheck : public WindowTest {
 protected:
+    UpdateCheck() : WindowTest("update-ui") {}
     static void SetUpTestSuite() {
-        root_ = fs::path(::testing::TempDir()) / ("kivora-update-ui-" + std::to_string(::getpid()));
+        root_ = fs::path(::testing::TempDir()) / ("kivora-update-server-" + std::to_string(::getpid()));
         fs::remove_all(root_);
         fs::create_directories(root_);
         server_ = std::make_unique<LoopbackHttps>(root_ / "server");
@@ -51,37 +54,27 @@ protected:
     }
 
     void SetUp() override {
+        WindowTest::SetUp();
         server_->clear();
-        temp_ = root_ / "temp";
-        fs::remove_all(temp_);
-        fs::create_directories(temp_);
-        fs::permissions(temp_, fs::perms::owner_all, fs::perm_options::replace);
-
-        auto p = std::make_unique<ScriptedPrompts>();
-        prompts_ = p.get();
-        TForm1Options o;
-        o.persistSettings = false;
-        form_ = std::make_unique<TForm1>(std::move(p), o);
-        form_->show();
-        QApplication::processEvents();
-        form_->TempDir = temp_.string() + "/";
-        form_->TempPdfFile = form_->TempDir + "Temp.PDF";
-        form_->updateSource.baseUrl = server_->baseUrl();
-        form_->updateSource.publicKeyHex = key_.publicKeyHex();
-        form_->updateSource.download.caBundle = server_->trustedCa();
-        form_->updateSource.starter = [this](const std::string& path) {
+        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::replace);
+        makeForm();
+        form_->useTempDir(dir_.string() + "/");
+        UpdateSource& source = form_->updateRunner().updateSource();
+        source.baseUrl = server_->baseUrl();
+        source.publicKeyHex = key_.publicKeyHex();
+        source.download.caBundle = server_->trustedCa();
+        source.starter = [this](const std::string& path) {
             ++seen_.calls;
             seen_.path = path;
             seen_.bytes = readBytes(path);
             struct stat st {};
             ::stat(path.c_str(), &st);
             seen_.mode = st.st_mode & 07777;
-            seen_.panelShown = form_->Panel8->isVisible();
+            seen_.panelShown = form_->Panel8()->isVisible();
             seen_.busy = QApplication::overrideCursor() != nullptr;
             return startSucceeds_;
         };
     }
-    void TearDown() override { form_.reset(); }
 
     // The version file, the installer, and the signed manifest naming the version file's version.
     void publishRelease(const std::string& versionFile) {
@@ -95,18 +88,15 @@ protected:
     // The check ended with the program still running and nothing left on screen.
     void expectStillRunning() const {
         EXPECT_TRUE(form_->isVisible());
-        EXPECT_FALSE(form_->Panel8->isVisible());
+        EXPECT_FALSE(form_->Panel8()->isVisible());
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
         EXPECT_TRUE(prompts_->errors.empty());
     }
-    std::string temp(const std::string& name) const { return (temp_ / name).string(); }
+    std::string temp(const std::string& name) const { return (dir_ / name).string(); }
 
     static inline fs::path root_;
     static inline std::unique_ptr<LoopbackHttps> server_;
-    fs::path temp_;
     ReleaseKey key_;
-    std::unique_ptr<TForm1> form_;
-    ScriptedPrompts* prompts_ = nullptr;
     StartSeen seen_;
     bool startSucceeds_ = true;
 };
@@ -127,12 +117,12 @@ TEST_F(UpdateCheck, TheMenuCommandReportsTheSameVersionOrAFailedVersionFetch) {
         {"untrusted certificate",
          [&] {
              publishRelease("0.63-4\n");
-             form_->updateSource.download.caBundle = server_->otherCa();
+             form_->updateRunner().updateSource().download.caBundle = server_->otherCa();
          },
          kDownloadFailed},
         {"connection refused",
          [&] {
-             form_->updateSource.baseUrl =
+             form_->updateRunner().updateSource().baseUrl =
                  "https://127.0.0.1:" + std::to_string(closedLoopbackPort()) + "/download/Kivora/";
          },
          kDownloadFailed},
@@ -140,8 +130,8 @@ TEST_F(UpdateCheck, TheMenuCommandReportsTheSameVersionOrAFailedVersionFetch) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         server_->clear();
-        form_->updateSource.baseUrl = server_->baseUrl();
-        form_->updateSource.download.caBundle = server_->trustedCa();
+        form_->updateRunner().updateSource().baseUrl = server_->baseUrl();
+        form_->updateRunner().updateSource().download.caBundle = server_->trustedCa();
         prompts_->messages.clear();
         c.arrange();
         form_->MI_Updates->trigger();
@@ -182,7 +172,7 @@ TEST_F(UpdateCheck, ANewVersionIsAnnouncedOnlyWithItsSignedManifestAndAMissingIn
 
 TEST_F(UpdateCheck, ABuildWithoutAKeyFetchesNothing) {
     publishRelease("0.64-1\nx\n");
-    form_->updateSource.publicKeyHex.clear();
+    form_->updateRunner().updateSource().publicKeyHex.clear();
     form_->MI_UpdatesClick();
     EXPECT_EQ(prompts_->messages, std::vector<std::string>{kProcedureFailed});
     EXPECT_TRUE(server_->requests().empty());
@@ -194,7 +184,7 @@ TEST_F(UpdateCheck, AVerifiedInstallerStartsAndTheWindowCloses) {
     publishRelease("0.64-1\r\nNieuwe PDF-weergave\r\n");
     writeBytes(temp("setup-kivora.exe"), "stale, lower case");
     writeBytes(temp("setup-Kivora.exe"), "stale");
-    writeBytes(form_->TempPdfFile, "%PDF-1.4");
+    writeBytes(form_->document().tempPdfPath, "%PDF-1.4");
 
     form_->MI_UpdatesClick();
 
@@ -207,8 +197,8 @@ TEST_F(UpdateCheck, AVerifiedInstallerStartsAndTheWindowCloses) {
     EXPECT_TRUE(seen_.busy);
     EXPECT_FALSE(fs::exists(temp("setup-kivora.exe")));
     EXPECT_FALSE(form_->isVisible());        // closed through the window's own close
-    EXPECT_FALSE(fs::exists(form_->TempPdfFile));  // with its closing work
-    EXPECT_FALSE(form_->Panel8->isVisible());
+    EXPECT_FALSE(fs::exists(form_->document().tempPdfPath));  // with its closing work
+    EXPECT_FALSE(form_->Panel8()->isVisible());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
@@ -246,7 +236,7 @@ TEST_F(UpdateCheck, AnInstallerThatCannotBeStartedLeavesTheProgramRunning) {
     // The program's own starter on this platform: a Windows .exe does not run here.
     if (windowsExecutablesRunHere()) GTEST_SKIP() << "Windows executables run on this system";
     prompts_->messages.clear();
-    form_->updateSource.starter = startDetached;
+    form_->updateRunner().updateSource().starter = startDetached;
     form_->MI_UpdatesClick();
     EXPECT_EQ(prompts_->messages, (std::vector<std::string>{newVersion("0.64-1", "x"), kProcedureFailed}));
     expectStillRunning();

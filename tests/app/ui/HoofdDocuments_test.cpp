@@ -1,7 +1,8 @@
 #include "app/ui/Hoofd.h"
 #include "../../WindowTest.h"
+#include "base/ui/StringGrid.h"
+#include "documents/CodeTables.h"
 #include "documents/ui/MemoView.h"
-#include "app/ui/StringGrid.h"
 
 #include <QAction>
 #include <QApplication>
@@ -46,7 +47,7 @@ protected:
         makeForm();
     }
 
-    void open(const std::string& name, const std::string& bytes) { form_->openDocument(write(name, bytes)); }
+    void openWritten(const std::string& name, const std::string& bytes) { form_->openDocument(write(name, bytes)); }
 
     template <class T>
     T* byName(const char* name) const {
@@ -72,12 +73,13 @@ protected:
 } // namespace
 
 TEST_F(DocumentsWindowTest, CreditInvoiceThenNormalInvoice) {
-    form_->PageControl1->setTabVisible(4, true);
-    form_->PageControl1->setCurrentIndex(4);
-    open("credit.xml", kHead + "<cbc:InvoiceTypeCode>381</cbc:InvoiceTypeCode>\n" + kBody + "</Invoice>\n");
+    const int declarationsTab = form_->PageControl1->indexOf(form_->TabSheet2);
+    form_->PageControl1->setTabVisible(declarationsTab, true);
+    form_->PageControl1->setCurrentIndex(declarationsTab);
+    openWritten("credit.xml", kHead + "<cbc:InvoiceTypeCode>381</cbc:InvoiceTypeCode>\n" + kBody + "</Invoice>\n");
 
-    EXPECT_EQ(form_->PageControl1->currentIndex(), 0);
-    EXPECT_FALSE(form_->PageControl1->isTabVisible(4));
+    EXPECT_EQ(form_->PageControl1->currentWidget(), form_->TabPersoon);
+    EXPECT_FALSE(form_->PageControl1->isTabVisible(declarationsTab));
     EXPECT_TRUE(byName<QAction>("MI_SaveAs")->isEnabled());
     EXPECT_TRUE(byName<QWidget>("PanelBTW")->isHidden());
     EXPECT_EQ(text("P_Supplier"), "Supplier");
@@ -110,7 +112,7 @@ TEST_F(DocumentsWindowTest, CreditInvoiceThenNormalInvoice) {
     EXPECT_EQ(memo.count("INVOICE is a CREDIT NOTE"), 1);
     for (const char* p : {"Panel1", "Panel22", "pnlHolder"}) EXPECT_EQ(panel(p), QColor(255, 128, 128)) << p;
 
-    open("normal.xml", kHead + "<cbc:DueDate>2024-06-01</cbc:DueDate>\n" + kBody + "</Invoice>\n");
+    openWritten("normal.xml", kHead + "<cbc:DueDate>2024-06-01</cbc:DueDate>\n" + kBody + "</Invoice>\n");
     EXPECT_EQ(text("Label16"), "2024-06-01");
     EXPECT_EQ(colour("Label16"), std::nullopt);
     EXPECT_EQ(byName<MemoView>("Memo2")->toPlainText().split('\n').first(), "InvoiceTypeCode: ");
@@ -120,18 +122,104 @@ TEST_F(DocumentsWindowTest, CreditInvoiceThenNormalInvoice) {
 }
 
 TEST_F(DocumentsWindowTest, OtherRootShowsTheMessageAndNothingElse) {
-    open("first.xml", kHead + kBody + "</Invoice>\n");
+    openWritten("first.xml", kHead + kBody + "</Invoice>\n");
     ASSERT_EQ(text("Edit1"), "Acme NV");
     form_->Edit1->setText("typed");
     form_->ToonUBLGegevens();  // again on the same tree: the memo is appended to
     EXPECT_EQ(text("Edit1"), "Acme NV");
     EXPECT_EQ(byName<MemoView>("Memo2")->toPlainText().count("InvoiceTypeCode: "), 2);
 
-    open("order.xml", "<?xml version=\"1.0\"?>\n<Order xmlns=\"urn:oasis:names:specification:ubl:schema:xsd:Order-2\">"
+    openWritten("order.xml", "<?xml version=\"1.0\"?>\n<Order xmlns=\"urn:oasis:names:specification:ubl:schema:xsd:Order-2\">"
                       "<cbc:ID>PO-1</cbc:ID></Order>\n");
     EXPECT_EQ(invalidRootMessages(), 1);
     EXPECT_EQ(text("Edit1"), "");
     EXPECT_EQ(text("LB_TaxCategory"), "-");
     EXPECT_EQ(text("Label12"), "INV-42") << "header labels keep the previous document's values";
     EXPECT_TRUE(byName<MemoView>("Memo2")->toPlainText().isEmpty());
+}
+
+TEST_F(DocumentsWindowTest, TheReadersResultStaysInTheDocumentAndIsWhatTheWindowShows) {
+    openWritten("inv.xml", kHead + kBody + "</Invoice>\n");
+    const auto* v = std::get_if<UblView>(&form_->document().reading);
+    ASSERT_NE(v, nullptr);
+    ASSERT_EQ(v->kind, UblKind::Ubl);
+    // The invoice lines live in the document, not only in the grid.
+    QVector<QStringList> lines;
+    for (const InvoiceLineRow& row : v->lines) {
+        QStringList cells;
+        for (const std::string& c : row) cells << QString::fromStdString(c);
+        lines.push_back(cells);
+    }
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(byName<StringGrid>("SG_InvoiceLines")->dataRows(), lines);
+    EXPECT_EQ(byName<MemoView>("Memo2")->lines(), v->memo.lines());
+    for (int n = 1; n <= 23; ++n) {
+        const auto& value = v->edit[static_cast<std::size_t>(n)];
+        if (value) {
+            EXPECT_EQ(form_->edit(n)->text().toStdString(), *value) << n;
+        }
+    }
+
+    // Interpreting again reads the document's own tree, whatever the tree view shows.
+    form_->FillXMLTree(std::make_shared<const XmlTree>(XmlTree::parse("<Order><cbc:ID>PO-1</cbc:ID></Order>")));
+    form_->Edit1->setText("typed");
+    form_->ToonUBLGegevens();
+    EXPECT_EQ(text("Edit1"), "Acme NV");
+    EXPECT_EQ(invalidRootMessages(), 0);
+}
+
+// The caption beside the tax category was worked out from what Edit13 showed;
+// it is now the reader's. Both agree after every open, also when the previous
+// document left a code in Edit13 and this one has none.
+TEST_F(DocumentsWindowTest, TheTaxCategoryCaptionIsTheReadersAndFollowsEdit13) {
+    const auto category = [](const std::string& id) {
+        return "<cac:TaxTotal><cac:TaxSubtotal><cac:TaxCategory>" + id +
+               "</cac:TaxCategory></cac:TaxSubtotal></cac:TaxTotal>\n";
+    };
+    const std::string party =
+        "<cbc:ID>INV-1</cbc:ID>\n<cac:AccountingSupplierParty><cac:Party><cac:PartyName><cbc:Name>A</cbc:Name>"
+        "</cac:PartyName></cac:Party></cac:AccountingSupplierParty>\n";
+    struct Case {
+        const char* name;
+        std::string body;
+        const char* edit13;
+        const char* caption;
+    };
+    const Case cases[] = {
+        {"standard", party + category("<cbc:ID>S</cbc:ID>"), "S", "Standard high rate"},
+        {"no tax category after one with a code", party, "", ""},
+        {"reverse charge, no prefix", party + category("<ID>B</ID>"), "B", "Reverse charge"},
+        {"unknown code", party + category("<cbc:ID>XX</cbc:ID>"), "XX", ""},
+        {"code with blanks inside", party + category("<cbc:ID>S S</cbc:ID>"), "S S", ""},
+        {"empty category", party + category(""), "", ""},
+    };
+    for (const Case& c : cases) {
+        openWritten("case.xml", kHead + c.body + "</Invoice>\n");
+        const auto* v = std::get_if<UblView>(&form_->document().reading);
+        ASSERT_NE(v, nullptr) << c.name;
+        EXPECT_EQ(text("Edit13"), c.edit13) << c.name;
+        EXPECT_EQ(text("LB_TaxCategory"), c.caption) << c.name;
+        EXPECT_EQ(text("LB_TaxCategory").toStdString(), v->taxCategoryCaption) << c.name;
+        EXPECT_EQ(text("LB_TaxCategory").toStdString(),
+                  std::string(taxCategoryText(form_->Edit13->text().toStdString())))
+            << c.name;
+    }
+}
+
+TEST_F(DocumentsWindowTest, EveryCorpusInvoiceShowsTheCaptionOfItsEdit13) {
+    int invoices = 0;
+    for (const char* folder : {"ubl-invoice", "ubl-creditnote", "malformed"}) {
+        const fs::path dir = kivora::testing::corpusDir() / folder;
+        ASSERT_TRUE(fs::is_directory(dir)) << dir << ": the corpus lies in ../shared/corpus beside the repository";
+        for (const auto& entry : fs::directory_iterator(dir)) {
+            open(entry.path().string());
+            const auto* v = std::get_if<UblView>(&form_->document().reading);
+            if (v == nullptr || v->kind != UblKind::Ubl) continue;
+            ++invoices;
+            EXPECT_EQ(text("LB_TaxCategory").toStdString(),
+                      std::string(taxCategoryText(form_->Edit13->text().toStdString())))
+                << entry.path();
+        }
+    }
+    EXPECT_GT(invoices, 40);
 }

@@ -1,4 +1,4 @@
-#include "app/ui/StringGrid.h"
+#include "base/ui/StringGrid.h"
 
 #include <QHeaderView>
 

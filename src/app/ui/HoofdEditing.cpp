@@ -2,11 +2,12 @@
 #include "base/Files.h"
 #include "app/ui/Hoofd.h"
 #include "documents/DocumentText.h"
+#include "base/ui/Controls.h"
 #include "documents/ui/DocumentView.h"
 #include "editing/AttachmentBlock.h"
-#include "editing/PartyEdit.h"
 #include "editing/SaveDocument.h"
-#include "pdf/ui/PdfSurfaceWidget.h"
+#include "editing/ui/PartyBoxes.h"
+#include "pdf/ui/PdfPane.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -54,41 +55,6 @@ private:
     bool active_;
 };
 
-// Reports leaving a party box: its focus moving elsewhere. A focus-out because
-// the window itself was left (another program, a message box) or a popup
-// opened (a menu) is not leaving the box.
-class PartyBoxWatcher final : public QObject {
-public:
-    explicit PartyBoxWatcher(std::function<void(QObject*)> left) : left_(std::move(left)) {}
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::FocusOut) {
-            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) left_(watched);
-        }
-        return false;
-    }
-
-private:
-    std::function<void(QObject*)> left_;
-};
-
-QString fromUtf8(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-
-// The whole removal of the attachment block: the scan, the deletion of a bare
-// block and, when deleted, the preview emptied. Returns the scan's bounds.
-AttachmentBounds removeAttachment(TForm1& form) {
-    DisabledWhileRunning off(form.SB_RemovePDF);
-    const AttachmentBounds bounds = scanAttachmentBounds(form.documentText);
-    if (removeAttachmentBlock(form.documentText, bounds)) {
-        form.Memo1->refresh();
-        form.documentChanged = true;
-        if (form.PdfDocument) form.releasePdfDocument();
-        form.vsPDF->discardBitmap();
-        deleteFileQuietly(form.TempPdfFile);
-    }
-    return bounds;
-}
-
 void setButtonColour(QToolButton* button, const QColor& colour) {
     QPalette p = button->palette();
     p.setColor(QPalette::ButtonText, colour);
@@ -98,20 +64,16 @@ void setButtonColour(QToolButton* button, const QColor& colour) {
 } // namespace
 
 void TForm1::setupEditing() {
-    auto* watcher = new PartyBoxWatcher([this](QObject* box) {
-        for (int n = 1; n <= 10; ++n)
-            if (edit(n) == box) guard([&] { partyBoxDone(n); });
+    party_ = std::make_unique<PartyBoxes>(*this, std::array<QLineEdit*, 10>{Edit1, Edit2, Edit3, Edit4, Edit5, Edit6,
+                                                                           Edit7, Edit8, Edit9, Edit10},
+                                          document_.text);
+    connect(party_.get(), &PartyBoxes::documentEdited, this, [this] {
+        Memo1->refresh();
+        document_.changed = true;
     });
-    partyBoxWatcher.reset(watcher);
-    for (int n = 1; n <= 10; ++n) {
-        QLineEdit* box = edit(n);
-        box->installEventFilter(watcher);
-        connect(box, &QLineEdit::returnPressed, watcher, [this, n] { guard([&] { partyBoxDone(n); }); });
-        connect(box, &QLineEdit::textEdited, watcher, [this, n] { partyTyped[n] = true; });
-    }
-    connect(Memo1, &DocumentView::textEdited, this, [this] { documentChanged = true; });
-    connect(SB_RemovePDF, &QToolButton::clicked, this, [this] { guard([&] { SB_RemovePDFClick(); }); });
-    connect(SB_ReplacePDF, &QToolButton::clicked, this, [this] { guard([&] { SB_ReplacePDFClick(); }); });
+    connect(Memo1, &DocumentView::textEdited, this, [this] { document_.changed = true; });
+    connect(SB_RemovePDF(), &QToolButton::clicked, this, [this] { guard([&] { SB_RemovePDFClick(); }); });
+    connect(SB_ReplacePDF(), &QToolButton::clicked, this, [this] { guard([&] { SB_ReplacePDFClick(); }); });
     connect(SB_ExpertMode, &QToolButton::clicked, this, [this] { guard([&] { SB_ExpertModeClick(); }); });
     connect(CB_Wordwrap, &QCheckBox::toggled, this, [this] { guard([&] { CB_WordwrapChange(); }); });
     connectHandler(MI_Save, &TForm1::MI_SaveClick);
@@ -120,57 +82,45 @@ void TForm1::setupEditing() {
 
 // ---- party boxes ----
 
-void TForm1::partyBoxDone(int editNumber) {
-    if (partyEditRunning) return;  // a message box of this handler moved the focus
-    partyEditRunning = true;
-    struct Reset {
-        bool& flag;
-        ~Reset() { flag = false; }
-    } reset{partyEditRunning};
-    QLineEdit* box = edit(editNumber);
-    partyTyped[editNumber] = false;
-    std::string text = box->text().toStdString();
-    if (editNumber == 5 || editNumber == 10) {
-        text = normaliseVatNumber(text);
-        box->setText(fromUtf8(text));
-    }
-    const PartyEditResult result = editPartyBox(documentText, editNumber, text);
-    if (result.changed) {
-        Memo1->refresh();
-        documentChanged = true;
-    }
-    if (!result.complete) prompts().information(kPartyEditMessage);
-}
-
-void TForm1::Edit1EditingDone() { partyBoxDone(1); }
-void TForm1::Edit2EditingDone() { partyBoxDone(2); }
-void TForm1::Edit3EditingDone() { partyBoxDone(3); }
-void TForm1::Edit4EditingDone() { partyBoxDone(4); }
-void TForm1::Edit5EditingDone() { partyBoxDone(5); }
-void TForm1::Edit6EditingDone() { partyBoxDone(6); }
-void TForm1::Edit7EditingDone() { partyBoxDone(7); }
-void TForm1::Edit8EditingDone() { partyBoxDone(8); }
-void TForm1::Edit9EditingDone() { partyBoxDone(9); }
-void TForm1::Edit10EditingDone() { partyBoxDone(10); }
-
-void TForm1::finishPendingPartyEdits() {
-    for (int n = 1; n <= 10; ++n)
-        if (partyTyped[n]) guard([&] { partyBoxDone(n); });
-}
+void TForm1::Edit1EditingDone() { party_->partyBoxDone(1); }
+void TForm1::Edit2EditingDone() { party_->partyBoxDone(2); }
+void TForm1::Edit3EditingDone() { party_->partyBoxDone(3); }
+void TForm1::Edit4EditingDone() { party_->partyBoxDone(4); }
+void TForm1::Edit5EditingDone() { party_->partyBoxDone(5); }
+void TForm1::Edit6EditingDone() { party_->partyBoxDone(6); }
+void TForm1::Edit7EditingDone() { party_->partyBoxDone(7); }
+void TForm1::Edit8EditingDone() { party_->partyBoxDone(8); }
+void TForm1::Edit9EditingDone() { party_->partyBoxDone(9); }
+void TForm1::Edit10EditingDone() { party_->partyBoxDone(10); }
+void TForm1::finishPendingPartyEdits() { party_->finishPendingPartyEdits(); }
 
 bool TForm1::mayDiscardChanges() {
     finishPendingPartyEdits();
-    if (!documentChanged) return true;
+    if (!document_.changed) return true;
     ArrowWhileAsking arrow;
     return prompts().confirm(Vertaal(kUnsaved));
 }
 
 // ---- attachment block ----
 
-void TForm1::SB_RemovePDFClick() { removeAttachment(*this); }
+void TForm1::SB_RemovePDFClick() { removeAttachment(); }
+
+// The whole removal of the attachment block: the scan, the deletion of a bare
+// block and, when deleted, the preview emptied. Returns the scan's bounds.
+AttachmentBounds TForm1::removeAttachment() {
+    DisabledWhileRunning off(SB_RemovePDF());
+    const AttachmentBounds bounds = scanAttachmentBounds(document_.text);
+    if (removeAttachmentBlock(document_.text, bounds)) {
+        Memo1->refresh();
+        document_.changed = true;
+        pdf_->clearPdf();
+        deleteFileQuietly(document_.tempPdfPath);
+    }
+    return bounds;
+}
 
 void TForm1::SB_ReplacePDFClick() {
-    DisabledWhileRunning off(SB_ReplacePDF);
+    DisabledWhileRunning off(SB_ReplacePDF());
     const auto chosen = prompts().chooseOpenFile(Vertaal("Open"), std::string());
     if (!chosen) return;
     BusyCursor busy;
@@ -184,24 +134,22 @@ void TForm1::SB_ReplacePDFClick() {
     chosenPdf->OpenFile(path);
     if (chosenPdf->PageCount() == 0) throw std::runtime_error(Vertaal(kNoPages));
 
-    const AttachmentBounds bounds = removeAttachment(*this);
+    const AttachmentBounds bounds = removeAttachment();
     std::vector<std::string> block =
         attachmentBlockLines(std::filesystem::path(path).filename().string(), bytes);
     bytes = std::string();
-    if (insertAttachmentBlock(documentText, bounds, std::move(block))) {
+    if (insertAttachmentBlock(document_.text, bounds, std::move(block))) {
         Memo1->refresh();
-        documentChanged = true;
+        document_.changed = true;
     }
-    releasePdfDocument();
-    PdfDocument = std::move(chosenPdf);
-    showFirstPage();
+    pdf_->showDocument(std::move(chosenPdf));
 }
 
 // ---- the raw-text view ----
 
 void TForm1::SB_ExpertModeClick() {
-    expertMode = !expertMode;
-    if (expertMode) {
+    expertMode_ = !expertMode_;
+    if (expertMode_) {
         setButtonColour(SB_ExpertMode, QColor(0, 128, 0));
         SB_ExpertMode->setText(fromUtf8(Vertaal("Expert MODE") + ": " + Vertaal("ON")));
         Memo1->setReadOnly(false);
@@ -227,10 +175,10 @@ void TForm1::CB_WordwrapChange() { Memo1->setNoWordWrap(CB_Wordwrap->isChecked()
 
 void TForm1::MI_SaveClick() {
     finishPendingPartyEdits();
-    if (CurrentFile.empty()) return;  // no document was opened
+    if (document_.path.empty()) return;  // no document was opened
     BusyCursor busy;
-    saveDocumentText(documentText, CurrentFile);
-    documentChanged = false;
+    saveDocumentText(document_.text, document_.path);
+    document_.changed = false;
 }
 
 void TForm1::MI_SaveAsClick() {
@@ -239,8 +187,8 @@ void TForm1::MI_SaveAsClick() {
     if (!chosen) return;
     SaveDialog1FileName = *chosen;
     BusyCursor busy;
-    saveDocumentText(documentText, saveAsName(*chosen));
-    documentChanged = false;
+    saveDocumentText(document_.text, saveAsName(*chosen));
+    document_.changed = false;
 }
 
 } // namespace kivora

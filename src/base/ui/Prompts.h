@@ -42,7 +42,7 @@ private:
     QWidget* parent_;
 };
 
-class ScriptedPrompts final : public Prompts {
+class ScriptedPrompts : public Prompts {
 public:
     void information(const std::string& text) override { messages.push_back(text); }
     bool confirm(const std::string& text) override;

@@ -1,4 +1,4 @@
-#include "app/ui/Prompts.h"
+#include "base/ui/Prompts.h"
 
 #include <QFileDialog>
 #include <QMessageBox>

@@ -1,0 +1,79 @@
+#include "app/OpenedDocument.h"
+
+#include "base/Files.h"
+#include "base/Paths.h"
+#include "pdf/ExtractPDF.h"
+
+#include <filesystem>
+
+namespace kivora {
+
+namespace {
+
+std::string freshPdfName(const std::string& tempDir) {
+    return tempDir + std::to_string(randomPdfNumber()) + "Temp.PDF";
+}
+
+bool isRegularFile(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec);
+}
+
+} // namespace
+
+std::string readDocument(OpenedDocument& doc, const std::string& path) {
+    doc.path = path;
+    // The file is read whole at once; nothing else happens while it is open.
+    std::string bytes = readFileBytes(path);
+    doc.text.loadBytes(bytes);
+    doc.kind = doc.text.empty() ? DocumentKind::Unknown : recognise(doc.text.line(0));
+    return bytes;
+}
+
+void parseDocument(OpenedDocument& doc, std::string_view bytes) {
+    doc.tree = std::make_shared<const XmlTree>(XmlTree::parse(bytes));
+    doc.reading = std::monostate{};
+}
+
+PdfCopy copyEmbeddedPdf(OpenedDocument& doc, const std::string& tempDir) {
+    deleteFileQuietly(doc.tempPdfPath);
+    doc.tempPdfPath = freshPdfName(tempDir);
+    deleteFileQuietly(doc.tempPdfPath);
+    try {
+        ExtractPDFFromUBL(doc.path, doc.tempPdfPath);
+    } catch (const std::exception&) {
+        return PdfCopy::Failed;
+    }
+    return isRegularFile(doc.tempPdfPath) ? PdfCopy::Written : PdfCopy::None;
+}
+
+bool copyPdfFile(OpenedDocument& doc, const std::string& pdfPath, const std::string& tempDir) {
+    doc.tempPdfPath = freshPdfName(tempDir);
+    deleteFileQuietly(doc.tempPdfPath);
+    std::error_code ec;
+    std::filesystem::copy_file(pdfPath, doc.tempPdfPath, std::filesystem::copy_options::overwrite_existing, ec);
+    return isRegularFile(doc.tempPdfPath);
+}
+
+void interpretDocument(OpenedDocument& doc, const Translate& translate) {
+    if (!doc.tree || doc.tree->empty()) {
+        doc.reading = std::monostate{};
+        return;
+    }
+    UblView ubl = readUbl(*doc.tree, doc.text.lines(), translate);
+    if (ubl.kind == UblKind::VatConsignment) doc.reading = readVatConsignment(*doc.tree);
+    else doc.reading = std::move(ubl);
+}
+
+OpenedDocument openDocument(const std::string& path, const OpenInputs& inputs) {
+    OpenedDocument doc;
+    const std::string bytes = readDocument(doc, path);
+    if (doc.text.empty() || doc.kind == DocumentKind::Pdf) return doc;
+    if (doc.kind == DocumentKind::Unknown && !inputs.openUnrecognised) return doc;
+    parseDocument(doc, bytes);
+    if (!inputs.tempDir.empty()) copyEmbeddedPdf(doc, inputs.tempDir);
+    interpretDocument(doc, inputs.translate);
+    return doc;
+}
+
+} // namespace kivora

@@ -1,0 +1,88 @@
+#pragma once
+// What one open produced: the document's text, its parsed tree, the kind its
+// first line shows, the reader's result and the temporary copy of its PDF.
+// The main window keeps exactly one OpenedDocument and shows it; new
+// capabilities read it rather than the window's controls.
+//
+// An open is a short sequence of core steps, so the window can ask its
+// questions in between ("open this PDF instead?", "open it anyway?"):
+//
+//   readDocument       the file → text and kind          (throws when unreadable)
+//   parseDocument      its bytes → tree                  (throws the XML reader's message)
+//   copyEmbeddedPdf    its PDF → a fresh temporary copy
+//   interpretDocument  the tree → the reader's result
+//
+// openDocument runs them all for callers that ask nothing.
+
+#include "documents/DocumentText.h"
+#include "documents/UblReader.h"
+#include "documents/VatReader.h"
+#include "documents/XmlTree.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace kivora {
+
+// The reader's result: an invoice or credit note (also an unrecognised root,
+// whose view carries only the message), a VAT declaration, or nothing read yet.
+using DocumentReading = std::variant<std::monostate, UblView, VatConsignmentView>;
+
+struct OpenedDocument {
+    std::string path;                     // the file opened (CurrentFile)
+    DocumentText text;                    // its lines as Memo1 shows them and the edits rewrite them
+    DocumentKind kind = DocumentKind::Unknown;
+    std::shared_ptr<const XmlTree> tree;  // the parsed document; kept from before when parsing failed
+    DocumentReading reading;              // what the reader made of tree
+    std::string tempPdfPath;              // the temporary PDF copy shown (TempPdfFile)
+    bool changed = false;                 // the text changed since it was opened or saved
+};
+
+// Reads the file whole into doc.text and recognises its kind from the first
+// line; doc.path becomes path. Returns the bytes for parseDocument. Throws
+// std::runtime_error with the system's reason when the file cannot be read
+// (doc.text is then left as it was).
+std::string readDocument(OpenedDocument& doc, const std::string& path);
+
+// Parses the document's bytes into doc.tree, and forgets the reading of the
+// previous tree. Throws std::runtime_error with the XML reader's message,
+// line and column; doc.tree and doc.reading then stay as they were.
+void parseDocument(OpenedDocument& doc, std::string_view bytes);
+
+enum class PdfCopy {
+    Written,  // doc.tempPdfPath holds the PDF
+    None,     // no file, and nothing to report (the payload decoded to nothing)
+    Failed,   // no embedded PDF, or the document or the copy could not be read or written: no file
+};
+
+// Deletes the previous temporary copy and writes the PDF embedded in the file
+// doc.path (as it lies on disk) to a fresh name "<number>Temp.PDF" in tempDir
+// (with its trailing '/'), which becomes doc.tempPdfPath.
+PdfCopy copyEmbeddedPdf(OpenedDocument& doc, const std::string& tempDir);
+
+// The PDF fallback for a file that is a PDF itself: a copy of it under a fresh
+// temporary name in tempDir, which becomes doc.tempPdfPath. True when the copy
+// exists.
+bool copyPdfFile(OpenedDocument& doc, const std::string& pdfPath, const std::string& tempDir);
+
+// Reads doc.tree with the UBL reader, and with the VAT declaration reader when
+// its root is a VATConsignment; an empty or missing tree reads as nothing.
+// translate may be empty (English texts).
+void interpretDocument(OpenedDocument& doc, const Translate& translate = {});
+
+// What an open without a window needs to be told.
+struct OpenInputs {
+    std::string tempDir;            // where the PDF copy goes (trailing '/'); empty: no copy
+    Translate translate;            // the interface language of the reader's texts
+    bool openUnrecognised = false;  // the answer to "open it anyway?" for a file neither XML nor PDF
+};
+
+// Every step of an open that a window would take with Yes to its questions,
+// except showing a PDF file itself: a file recognised as a PDF, or an
+// unrecognised one not to be opened, comes back read but not parsed. Throws
+// as the steps do.
+OpenedDocument openDocument(const std::string& path, const OpenInputs& inputs);
+
+} // namespace kivora

@@ -1,0 +1,68 @@
+// Main window: the document's PDF — extracted and shown in the preview pane,
+// handed to the desktop's PDF application, saved under a chosen name.
+#include "app/ui/Hoofd.h"
+#include "pdf/ExtractPDF.h"
+#include "pdf/ui/PdfPane.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QToolButton>
+#include <QUrl>
+
+
+namespace kivora {
+
+namespace {
+
+const char* const kNoPdf = "The document holds no embedded PDF.";
+
+} // namespace
+
+void TForm1::setupPdfPane() {
+    openWithDesktop = [](const std::string& path) {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+    };
+    connect(SB_OpenPDF(), &QToolButton::clicked, this, [this] { guard([&] { SB_OpenPDFClick(); }); });
+    connect(SB_ExtractPDF(), &QToolButton::clicked, this, [this] { guard([&] { SB_ExtractPDFClick(); }); });
+}
+
+void TForm1::ToonPDF() {
+    if (pdf_->PdfDocument()) pdf_->clearPdf();
+    const PdfCopy copy = copyEmbeddedPdf(document_, TempDir);
+    if (copy == PdfCopy::Failed) prompts().information("Something went wrong.");
+    QApplication::processEvents();
+    if (copy != PdfCopy::Written) return;
+    // A PDF that cannot be opened or shown is reported here, and the document
+    // itself is still interpreted by the rest of the open sequence.
+    try {
+        pdf_->showFile(document_.tempPdfPath);
+    } catch (const std::exception& e) {
+        prompts().error(e.what());
+    }
+}
+
+void TForm1::showPdfFile(const std::string& path) {
+    const bool copied = copyPdfFile(document_, path, TempDir);
+    QApplication::processEvents();
+    if (copied) pdf_->showFile(document_.tempPdfPath);
+}
+
+void TForm1::SB_OpenPDFClick() {
+    if (openWithDesktop) openWithDesktop(document_.tempPdfPath);
+}
+
+void TForm1::SB_ExtractPDFClick() {
+    const auto chosen = prompts().chooseSaveFile(std::string(), std::string(), SaveDialog1FileName);
+    if (!chosen) return;
+    SaveDialog1FileName = *chosen;
+    ExtractResult result;
+    try {
+        result = ExtractPDFFromUBL(document_.path, *chosen);
+    } catch (const NoEmbeddedPdfError&) {
+        throw std::runtime_error(Vertaal(kNoPdf));
+    }
+    // An empty attachment writes nothing: say so rather than pretend it was saved.
+    if (result == ExtractResult::Empty) throw std::runtime_error(Vertaal(kNoPdf));
+}
+
+} // namespace kivora

@@ -1,0 +1,124 @@
+#pragma once
+// The PDF preview (Panel10): the bar (page buttons, page position, zoom list
+// and the document's PDF buttons), the holder pnlHolder with the drawing
+// surface vsPDF, the scroll bars and the status line. The pane owns the PDF it
+// shows (TPDFDoc), the zoom and the panning state; the window hands it PDF
+// files to show and connects the document's PDF buttons to its own commands.
+
+#include "pdf/PDFDoc.h"
+
+#include <QFrame>
+#include <QJsonValue>
+
+#include <memory>
+#include <string>
+
+class QComboBox;
+class QImage;
+class QLabel;
+class QScrollBar;
+class QToolButton;
+
+namespace kivora {
+
+class PaneHost;
+class PdfSurfaceWidget;
+
+class PdfPane final : public QFrame {
+    Q_OBJECT
+public:
+    PdfPane(PaneHost& host, QWidget* parent);
+    ~PdfPane() override;
+
+    // ---- controls ----
+    QFrame* Panel22() const { return panel22_; }
+    QToolButton* sbFirst() const { return sbFirst_; }
+    QToolButton* sbPrior() const { return sbPrior_; }
+    QLabel* lblPageCount() const { return lblPageCount_; }
+    QToolButton* sbNext() const { return sbNext_; }
+    QToolButton* sbLast() const { return sbLast_; }
+    QComboBox* cbZoom() const { return cbZoom_; }
+    QToolButton* SB_RemovePDF() const { return removePdf_; }
+    QToolButton* SB_ReplacePDF() const { return replacePdf_; }
+    QToolButton* SB_ExtractPDF() const { return extractPdf_; }
+    QToolButton* SB_OpenPDF() const { return openPdf_; }
+    QToolButton* SB_Print() const { return print_; }
+    QFrame* pnlHolder() const { return holder_; }
+    QLabel* pnlHolderCaption() const { return holderCaption_; }
+    PdfSurfaceWidget* vsPDF() const { return surface_; }
+    QScrollBar* VScrollBar() const { return vBar_; }
+    QFrame* Panel21() const { return panel21_; }
+    QScrollBar* HScrollBar() const { return hBar_; }
+    QLabel* lblPreviewStatus() const { return status_; }
+
+    // ---- the shown PDF ----
+    TPDFDoc* PdfDocument() const { return pdf_.get(); }  // none, or the PDF shown (possibly one that failed to open)
+    double ZoomFactor() const { return zoom_; }          // 1.0 = 100 %; 0 until the first cbZoomChange
+    bool Dragging() const { return dragging_; }          // panning with the mouse
+    int DragX() const { return dragX_; }                 // mouse position last taken while panning
+    int DragY() const { return dragY_; }
+    // null, or {pageCount, pageIndex} of the PDF shown.
+    QJsonValue pdfSnapshot() const;
+
+    // Opens a PDF file and shows its first page. Throws when it cannot be
+    // opened or shown; the pane then keeps the document that failed.
+    void showFile(const std::string& path);
+    // Shows an opened PDF from its first page, in place of the one shown.
+    void showDocument(std::unique_ptr<TPDFDoc> document);
+    // ToonPagina(0), then cbZoomChange, for a freshly opened PdfDocument.
+    void showFirstPage();
+    void releasePdfDocument();  // the shown PDF released; the picture stays until the next paint
+    void clearPdf();            // the shown PDF released and its picture forgotten
+
+    // ---- handlers ----
+    void ToonPagina(int PageIndex);  // show page PageIndex (zero-based) of PdfDocument
+    void cbZoomChange();             // apply the zoom list's choice
+    void vsPDFRedraw(QImage& Bitmap);
+    void pnlHolderResize();
+    void VScrollBarScroll(int ScrollPos);
+    void HScrollBarScroll(int ScrollPos);
+    void vsPDFMouseDown(int X, int Y);
+    void vsPDFMouseMove(int X, int Y);
+    void vsPDFMouseUp();
+    void vsPDFMouseWheelDown();
+    void vsPDFMouseWheelUp();
+    void sbFirstClick();
+    void sbPriorClick();
+    void sbNextClick();
+    void sbLastClick();
+    void SB_PrintClick();  // hidden, does nothing
+
+private:
+    void build();
+    void connectHandlers();
+
+    PaneHost& host_;
+    QFrame* panel22_ = nullptr;
+    QToolButton* sbFirst_ = nullptr;
+    QToolButton* sbPrior_ = nullptr;
+    QLabel* lblPageCount_ = nullptr;
+    QToolButton* sbNext_ = nullptr;
+    QToolButton* sbLast_ = nullptr;
+    QComboBox* cbZoom_ = nullptr;
+    QToolButton* removePdf_ = nullptr;
+    QToolButton* replacePdf_ = nullptr;
+    QToolButton* extractPdf_ = nullptr;
+    QToolButton* openPdf_ = nullptr;
+    QToolButton* print_ = nullptr;
+    QFrame* holder_ = nullptr;
+    QLabel* holderCaption_ = nullptr;
+    PdfSurfaceWidget* surface_ = nullptr;
+    QScrollBar* vBar_ = nullptr;
+    QFrame* panel21_ = nullptr;
+    QScrollBar* hBar_ = nullptr;
+    QLabel* status_ = nullptr;
+
+    std::unique_ptr<TPDFDoc> pdf_;
+    double zoom_ = 0;
+    bool dragging_ = false;
+    int dragX_ = 0;
+    int dragY_ = 0;
+    int zoomIndexShown_ = -1;  // the cbZoom item whose zoom the pane last showed
+};
+
+} // namespace kivora

@@ -1,0 +1,150 @@
+#include "app/OpenedDocument.h"
+
+#include "../TestFiles.h"
+#include "../pdf/MakePdf.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+
+using namespace kivora;
+using namespace kivora::testing;
+namespace fs = std::filesystem;
+
+namespace {
+
+class OpenedDocumentTest : public TempFolderTest {
+protected:
+    OpenedDocumentTest() : TempFolderTest("opened") {}
+    std::string tempDir() const { return dir_.string() + "/"; }
+};
+
+const std::string kOther = "<?xml version=\"1.0\"?>\n<Other x=\"1\"/>\n";
+
+} // namespace
+
+TEST_F(OpenedDocumentTest, AnInvoiceWithItsPdfIsReadParsedCopiedAndInterpreted) {
+    const std::string pdf = testpdf::makePdf(2);
+    const std::string path = write("inv.xml", testpdf::invoiceWithPdf(pdf, 76));
+    const OpenedDocument doc = openDocument(path, {tempDir(), {}, false});
+    EXPECT_EQ(doc.path, path);
+    EXPECT_EQ(doc.kind, DocumentKind::Xml);
+    DocumentText text;
+    text.loadBytes(read(path));
+    EXPECT_EQ(doc.text.lines(), text.lines());
+    ASSERT_TRUE(doc.tree);
+    EXPECT_EQ(doc.tree->node(0).caption.substr(0, 7), "Invoice");
+    const auto* ubl = std::get_if<UblView>(&doc.reading);
+    ASSERT_NE(ubl, nullptr);
+    EXPECT_EQ(ubl->kind, UblKind::Ubl);
+    // The copy: a fresh name in the temporary folder, holding the PDF.
+    EXPECT_TRUE(std::regex_match(fs::path(doc.tempPdfPath).filename().string(), std::regex("[0-9]{1,6}Temp\\.PDF")));
+    EXPECT_EQ(fs::path(doc.tempPdfPath).parent_path(), dir_);
+    EXPECT_EQ(read(doc.tempPdfPath), pdf);
+    EXPECT_FALSE(doc.changed);
+}
+
+TEST_F(OpenedDocumentTest, EachKindOfFileStopsWhereTheWindowWouldAsk) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool openUnrecognised;
+        DocumentKind kind;
+        bool parsed;
+    };
+    const Case cases[] = {
+        {"xml", kOther, false, DocumentKind::Xml, true},
+        {"pdf", "%PDF-1.7\n%rest\n", true, DocumentKind::Pdf, false},
+        {"unrecognised, not opened", "<Other x=\"1\"/>\n", false, DocumentKind::Unknown, false},
+        {"unrecognised, opened", "<Other x=\"1\"/>\n", true, DocumentKind::Unknown, true},
+        {"empty", "", true, DocumentKind::Unknown, false},
+    };
+    for (const Case& c : cases) {
+        const OpenedDocument doc = openDocument(write("case.bin", c.bytes), {{}, {}, c.openUnrecognised});
+        EXPECT_EQ(doc.kind, c.kind) << c.name;
+        EXPECT_EQ(static_cast<bool>(doc.tree), c.parsed) << c.name;
+        // An unrecognised root is read too: its view carries the message.
+        const auto* ubl = std::get_if<UblView>(&doc.reading);
+        EXPECT_EQ(ubl != nullptr, c.parsed) << c.name;
+        if (ubl) {
+            EXPECT_EQ(ubl->kind, UblKind::Unrecognised) << c.name;
+        }
+        EXPECT_TRUE(doc.tempPdfPath.empty()) << c.name;  // no temporary folder given
+    }
+}
+
+TEST_F(OpenedDocumentTest, AVatDeclarationIsReadByTheDeclarationReader) {
+    const OpenedDocument doc = openDocument(KIVORA_FIXTURES "/vat/two-declarations.xml", {});
+    const auto* vat = std::get_if<VatConsignmentView>(&doc.reading);
+    ASSERT_NE(vat, nullptr);
+    EXPECT_EQ(vat->declarations.size(), 2u);
+    EXPECT_FALSE(vat->memo.empty());
+}
+
+TEST_F(OpenedDocumentTest, FailedStepsKeepWhatTheDocumentHeld) {
+    OpenedDocument doc;
+    parseDocument(doc, readDocument(doc, write("first.xml", kOther)));
+    interpretDocument(doc);
+    const auto firstTree = doc.tree;
+
+    // Malformed: the reader's message; the new text, the previous tree and its reading.
+    const std::string bad = readDocument(doc, write("bad.xml", "<?xml version=\"1.0\"?>\n<a>\n<b></a>\n"));
+    try {
+        parseDocument(doc, bad);
+        ADD_FAILURE() << "parsed";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("line 3"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(doc.text.count(), 3u);
+    EXPECT_EQ(doc.tree, firstTree);
+    EXPECT_TRUE(std::holds_alternative<UblView>(doc.reading));
+
+    // Unreadable: the system's reason; the text stays.
+    EXPECT_THROW(readDocument(doc, (dir_ / "vanished.xml").string()), std::runtime_error);
+    EXPECT_EQ(doc.text.count(), 3u);
+
+    // A new tree forgets the previous reading until it is read itself.
+    parseDocument(doc, kOther);
+    EXPECT_TRUE(std::holds_alternative<std::monostate>(doc.reading));
+    interpretDocument(doc);
+    EXPECT_TRUE(std::holds_alternative<UblView>(doc.reading));
+}
+
+TEST_F(OpenedDocumentTest, PdfCopiesReplaceTheirPredecessorAndSayWhatHappened) {
+    OpenedDocument doc;
+    readDocument(doc, write("inv.xml", testpdf::invoiceWithPdf(testpdf::makePdf(1))));
+    ASSERT_EQ(copyEmbeddedPdf(doc, tempDir()), PdfCopy::Written);
+    const std::string first = doc.tempPdfPath;
+
+    // No embedded PDF: reported; the previous copy is gone.
+    readDocument(doc, KIVORA_FIXTURES "/small-invoice.xml");
+    EXPECT_EQ(copyEmbeddedPdf(doc, tempDir()), PdfCopy::Failed);
+    EXPECT_FALSE(fs::exists(first));
+    EXPECT_FALSE(fs::exists(doc.tempPdfPath));
+
+    // An empty payload: nothing to report, no file.
+    readDocument(doc, write("empty.xml", testpdf::invoiceWithPdf("")));
+    EXPECT_EQ(copyEmbeddedPdf(doc, tempDir()), PdfCopy::None);
+    EXPECT_FALSE(fs::exists(doc.tempPdfPath));
+
+    // A PDF file itself is copied as it is.
+    const std::string pdf = testpdf::makePdf(1);
+    EXPECT_TRUE(copyPdfFile(doc, write("direct.pdf", pdf), tempDir()));
+    EXPECT_EQ(read(doc.tempPdfPath), pdf);
+    EXPECT_FALSE(copyPdfFile(doc, (dir_ / "missing.pdf").string(), tempDir()));
+}
+
+TEST_F(OpenedDocumentTest, EveryInvoiceWithAPdfInTheCorpusGivesItsCopy) {
+    const fs::path folder = corpusDir() / "ubl-with-pdf";
+    ASSERT_TRUE(fs::is_directory(folder)) << folder << ": the corpus lies in ../shared/corpus beside the repository";
+    int documents = 0;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        OpenedDocument doc;
+        readDocument(doc, entry.path().string());
+        EXPECT_EQ(copyEmbeddedPdf(doc, tempDir()), PdfCopy::Written) << entry.path();
+        EXPECT_EQ(read(doc.tempPdfPath).substr(0, 5), "%PDF-") << entry.path();
+        ++documents;
+    }
+    EXPECT_GT(documents, 10);
+}
