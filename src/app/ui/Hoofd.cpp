@@ -1,26 +1,30 @@
 #include "app/ui/Hoofd.h"
 
+<<<<<<< HEAD
 #include "base/Files.h"
 #include "base/Paths.h"
 #include "base/ui/StringGrid.h"
+=======
+#include "base/Files.h"
+#include "base/Paths.h"
+>>>>>>> r14-ui
 #include "app/ui/over.h"
 #include "base/ui/Controls.h"
+#include "base/ui/StringGrid.h"
 #include "documents/UblReader.h"
 #include "documents/VatReader.h"
 #include "documents/ui/DeclarationPanel.h"
 #include "documents/ui/DocumentView.h"
 #include "documents/ui/MemoView.h"
 #include "documents/ui/XmlTreeModel.h"
-#include "pdf/ui/PdfPane.h"
 #include "editing/ui/PartyBoxes.h"
+#include "pdf/ui/PdfPane.h"
 #include "update/ui/UpdateRunner.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QComboBox>
-#include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -29,12 +33,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
-#include <QPainterPath>
-#include <QPlainTextEdit>
 #include <QScreen>
-#include <QScrollBar>
 #include <QSplitter>
-#include <QStyle>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -526,12 +526,7 @@ void TForm1::DoUitgeverCheck() {
 
 void TForm1::MI_AboutClick() { FormAbout->exec(); }
 
-// ---- update check ----
 
-void TForm1::MI_UpdatesClick() { updates_->MI_UpdatesClick(TempDir); }
-QFrame* TForm1::Panel8() const { return updates_->Panel8(); }
-QLabel* TForm1::Label37() const { return updates_->Label37(); }
-QLabel* TForm1::Label38() const { return updates_->Label38(); }
 
 void TForm1::MI_QuitClick() {
     // Asked before the document is emptied; once agreed, closing asks no more.

@@ -1,14 +1,21 @@
 #pragma once
-// The main window (Form1). Holds every control and the program's handlers; the
+// The main window (Form1). It keeps the one OpenedDocument an open produced and
+// shows it in its own controls (menus, the identity, invoice, XML and text
+// tabs) and in the panes it is composed of: the PDF preview (PdfPane), the VAT
+// declaration panel (DeclarationPanel), the party boxes' editing (PartyBoxes)
+// and the update check (UpdateRunner). The panes own their widgets and state;
+// their controls and handlers keep their names here as one-line forwards. The
 // decisions themselves live in the core libraries.
 
+#include "app/OpenedDocument.h"
 #include "app/Translation.h"
 #include "base/ui/Controls.h"
 #include "base/ui/PaneHost.h"
 #include "base/ui/Prompts.h"
 #include "documents/ui/DeclarationPanel.h"
-#include "app/OpenedDocument.h"
+#include "editing/ui/PartyBoxes.h"
 #include "pdf/ui/PdfPane.h"
+#include "update/ui/UpdateRunner.h"
 
 #include <QJsonValue>
 #include <QMainWindow>
@@ -26,7 +33,6 @@ class QImage;
 class QLabel;
 class QLineEdit;
 class QMenu;
-class QPlainTextEdit;
 class QScrollBar;
 class QSplitter;
 class QTabWidget;
@@ -38,12 +44,10 @@ namespace kivora {
 struct AttachmentBounds;
 class DocumentView;
 class MemoView;
-class PartyBoxes;
 class PdfSurfaceWidget;
 class StringGrid;
 class TFormAbout;
 class TFormConfig;
-class UpdateRunner;
 class XmlTreeView;
 
 // Interface settings kept between runs (one field: the language code).
@@ -80,8 +84,19 @@ public:
 
     Prompts& prompts() override { return *prompts_; }
     const TForm1Options& options() const { return options_; }
+    // Runs a handler: an exception becomes the error box and the program goes on.
+    template <class F>
+    void guard(F&& handler) noexcept {
+        guarded(*prompts_, std::forward<F>(handler));
+    }
 
-    // ---- the opened document (HoofdDocuments.cpp) ----
+    // ---- the panes ----
+    PdfPane& pdfPane() { return *pdf_; }
+    DeclarationPanel& declarationPanel() { return *declarations_; }
+    PartyBoxes& partyBoxes() { return *party_; }
+    UpdateRunner& updateRunner() { return *updates_; }
+
+    // ---- the opened document and its interpretation (HoofdDocuments.cpp) ----
     // What the last open produced: path (CurrentFile), text (the lines Memo1
     // shows), tree (XMLDoc), kind, reading, temporary PDF (TempPdfFile), changed.
     const OpenedDocument& document() const { return document_; }
@@ -98,19 +113,24 @@ public:
     void LeegmakenenSluitenUBL();
     // FillXMLTree: shows a parsed document in TreeView1.
     void FillXMLTree(std::shared_ptr<const XmlTree> document);
+    // Interprets the document (the reader's result is kept in it) and shows the result.
+    void ToonUBLGegevens();
+    void ToonVATConsignmentGegevens();  // show the document's VAT declaration
+    void StringGrid3Click() { declarations_->StringGrid3Click(); }  // show StringGrid3's current row
 
-    // ---- handlers ----
+    // ---- menu handlers ----
     void MI_OpenClick();
     void MI_CloseClick();
     void MI_QuitClick();
     void MI_AboutClick();
     void DoUitgeverCheck();  // fills the about window's publisher line and picture
+    void MI_UpdatesClick() { updates_->MI_UpdatesClick(TempDir); }  // Configuration > Search for updates
 
     // ---- settings, recent list, translation (HoofdSettings.cpp) ----
     std::string Vertaal(const std::string& text) override;  // translate an interface text
-    void VertaalForm();                            // re-caption the window
-    void LoadSettings();                           // read ConfigDir + "Kivora.cfg" and apply it
-    void SaveSettings();                           // write the window's state to it
+    void VertaalForm();                             // re-caption the window
+    void LoadSettings();                            // read ConfigDir + "Kivora.cfg" and apply it
+    void SaveSettings();                            // write the window's state to it
     void Recente_VoegToe(const std::string& path);  // add to the recent list
     void Recente_MaakMenu();                        // rebuild the recent submenu
     void MI_SettingsClick();                        // Configuration > Settings: the language
@@ -126,14 +146,7 @@ public:
     // The translation lookup: TranslationCache, TranslationCacheIndex and the language file's lines.
     Translator translator;
 
-    // Interprets the document (the reader's result is kept in it) and shows the result.
-    void ToonUBLGegevens();
-    void ToonVATConsignmentGegevens();  // show the document's VAT declaration
-    DeclarationPanel& declarationPanel() { return *declarations_; }
-    void StringGrid3Click() { declarations_->StringGrid3Click(); }  // show StringGrid3's current row in the panel
-
-    // ---- the document's PDF (HoofdPdf.cpp) and the preview pane (the PdfPane) ----
-    PdfPane& pdfPane() { return *pdf_; }
+    // ---- the document's PDF (HoofdPdf.cpp) ----
     void ToonPDF();                             // show the document's embedded PDF
     void showPdfFile(const std::string& path);  // PDF fallback: show a PDF file in the preview
     void SB_OpenPDFClick();                     // hand the temporary PDF to the desktop's PDF application
@@ -142,7 +155,34 @@ public:
     std::string SaveDialog1FileName;
     // How SB_OpenPDFClick hands a file to the desktop (tests replace it).
     std::function<void(const std::string&)> openWithDesktop;
-    // The pane's handlers.
+
+    // ---- editing and saving (HoofdEditing.cpp) ----
+    void SB_RemovePDFClick();   // delete the attachment block and empty the preview
+    void SB_ReplacePDFClick();  // embed a chosen PDF in place of the attachment block
+    void SB_ExpertModeClick();  // make the raw text editable, or read-only again
+    void CB_WordwrapChange();   // wrap the raw text or not
+    void MI_SaveClick();        // write the document text to the file opened
+    void MI_SaveAsClick();      // write the document text to a chosen file
+    bool expertMode() const { return expertMode_; }  // the raw-text view accepts typing
+    // Before the document is thrown away (open, quit, close): true when nothing
+    // is unsaved or the user agrees to discard it. Text typed into a party box
+    // and not yet finished is written into the document text first.
+    bool mayDiscardChanges();
+    // Finishing a party box (Enter, or leaving it) rewrites its line of the document text.
+    void Edit1EditingDone() { party_->partyBoxDone(1); }    // supplier name (and registration names)
+    void Edit2EditingDone() { party_->partyBoxDone(2); }    // supplier street
+    void Edit3EditingDone() { party_->partyBoxDone(3); }    // supplier postal zone
+    void Edit4EditingDone() { party_->partyBoxDone(4); }    // supplier city
+    void Edit5EditingDone() { party_->partyBoxDone(5); }    // supplier VAT number
+    void Edit6EditingDone() { party_->partyBoxDone(6); }    // customer name (and registration names)
+    void Edit7EditingDone() { party_->partyBoxDone(7); }    // customer street
+    void Edit8EditingDone() { party_->partyBoxDone(8); }    // customer postal zone
+    void Edit9EditingDone() { party_->partyBoxDone(9); }    // customer city
+    void Edit10EditingDone() { party_->partyBoxDone(10); }  // customer VAT numbers (long and short form)
+    // Writes the party boxes typed in but not yet finished into the document text.
+    void finishPendingPartyEdits() { party_->finishPendingPartyEdits(); }
+
+    // ---- the preview pane's handlers ----
     void releasePdfDocument() { pdf_->releasePdfDocument(); }
     QJsonValue pdfSnapshot() const { return pdf_->pdfSnapshot(); }
     void showFirstPage() { pdf_->showFirstPage(); }
@@ -163,46 +203,6 @@ public:
     void sbLastClick() { pdf_->sbLastClick(); }
     void SB_PrintClick() { pdf_->SB_PrintClick(); }
 
-    // ---- editing and saving (HoofdEditing.cpp) ----
-    // Finishing a party box (Enter, or leaving it) rewrites its line of the document text.
-    void Edit1EditingDone();   // supplier name (and registration names)
-    void Edit2EditingDone();   // supplier street
-    void Edit3EditingDone();   // supplier postal zone
-    void Edit4EditingDone();   // supplier city
-    void Edit5EditingDone();   // supplier VAT number
-    void Edit6EditingDone();   // customer name (and registration names)
-    void Edit7EditingDone();   // customer street
-    void Edit8EditingDone();   // customer postal zone
-    void Edit9EditingDone();   // customer city
-    void Edit10EditingDone();  // customer VAT numbers (long and short form)
-    void SB_RemovePDFClick();   // delete the attachment block and empty the preview
-    void SB_ReplacePDFClick();  // embed a chosen PDF in place of the attachment block
-    void SB_ExpertModeClick();  // make the raw text editable, or read-only again
-    void CB_WordwrapChange();   // wrap the raw text or not
-    void MI_SaveClick();        // write the document text to the file opened
-    void MI_SaveAsClick();      // write the document text to a chosen file
-    bool expertMode() const { return expertMode_; }  // the raw-text view accepts typing
-    // Before the document is thrown away (open, quit, close): true when nothing
-    // is unsaved or the user agrees to discard it. Text typed into a party box
-    // and not yet finished is written into the document text first.
-    bool mayDiscardChanges();
-    // Writes the party boxes typed in but not yet finished into the document text.
-    void finishPendingPartyEdits();
-    PartyBoxes& partyBoxes() { return *party_; }
-
-    // ---- update check (the UpdateRunner) ----
-    UpdateRunner& updateRunner() { return *updates_; }
-    void MI_UpdatesClick();  // Configuration > Search for updates
-    QFrame* Panel8() const;
-    QLabel* Label37() const;
-    QLabel* Label38() const;
-
-    // Runs a handler: an exception becomes the error box and the program goes on.
-    template <class F>
-    void guard(F&& handler) noexcept {
-        guarded(*prompts_, std::forward<F>(handler));
-    }
-
     // Font colour of a label as set by the interpretation (none: the default).
     void setLabelColour(QLabel* label, std::optional<QColor> colour);
     static std::optional<QColor> labelColour(const QLabel* label);
@@ -210,7 +210,7 @@ public:
     void setPanelColour(const QColor& colour);
     QColor panelColour() const;
 
-    // ---- controls ----
+    // ---- the window's own controls ----
     QMenu* MI_File;
     QAction* MI_Open;
     QMenu* MI_Recent;
@@ -315,15 +315,15 @@ public:
     DocumentView* Memo1;
     QCheckBox* CB_Wordwrap;
 
-    StringGrid* StringGrid3() const { return declarations_->StringGrid3(); }
-
     QFrame* Panel7;
     QLabel* L_UBLVersion;
     QLabel* Label10;
     QLabel* L_Created;
     QLabel* Label32;
 
-    // The preview pane's controls.
+    TFormAbout* FormAbout;
+
+    // ---- the panes' controls ----
     QFrame* Panel10() const { return pdf_; }
     QFrame* Panel22() const { return pdf_->Panel22(); }
     QToolButton* sbFirst() const { return pdf_->sbFirst(); }
@@ -345,7 +345,6 @@ public:
     QScrollBar* HScrollBar() const { return pdf_->HScrollBar(); }
     QLabel* lblPreviewStatus() const { return pdf_->lblPreviewStatus(); }
 
-    // The declaration panel's controls.
     QFrame* PanelBTW() const { return declarations_; }
     QLabel* Label39() const { return declarations_->Label39(); }
     QLabel* Label40() const { return declarations_->Label40(); }
@@ -358,8 +357,11 @@ public:
     QCheckBox* CheckBox1() const { return declarations_->CheckBox1(); }
     QCheckBox* CheckBox2() const { return declarations_->CheckBox2(); }
     QCheckBox* CheckBox4() const { return declarations_->CheckBox4(); }
+    StringGrid* StringGrid3() const { return declarations_->StringGrid3(); }
 
-    TFormAbout* FormAbout;
+    QFrame* Panel8() const { return updates_->Panel8(); }
+    QLabel* Label37() const { return updates_->Label37(); }
+    QLabel* Label38() const { return updates_->Label38(); }
 
 protected:
     void showEvent(QShowEvent* event) override;

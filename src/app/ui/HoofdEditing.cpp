@@ -1,6 +1,8 @@
-// Main window: party edits, attachment block edits, expert mode and saving.
-#include "base/Files.h"
+// Main window: the editing commands — the attachment block removed or replaced,
+// expert mode, word wrap, saving — and the party boxes wired to the document text.
 #include "app/ui/Hoofd.h"
+
+#include "base/Files.h"
 #include "documents/DocumentText.h"
 #include "base/ui/Controls.h"
 #include "documents/ui/DocumentView.h"
@@ -11,7 +13,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QFocusEvent>
 #include <QLineEdit>
 #include <QPalette>
 #include <QToolButton>
@@ -81,18 +82,6 @@ void TForm1::setupEditing() {
 }
 
 // ---- party boxes ----
-
-void TForm1::Edit1EditingDone() { party_->partyBoxDone(1); }
-void TForm1::Edit2EditingDone() { party_->partyBoxDone(2); }
-void TForm1::Edit3EditingDone() { party_->partyBoxDone(3); }
-void TForm1::Edit4EditingDone() { party_->partyBoxDone(4); }
-void TForm1::Edit5EditingDone() { party_->partyBoxDone(5); }
-void TForm1::Edit6EditingDone() { party_->partyBoxDone(6); }
-void TForm1::Edit7EditingDone() { party_->partyBoxDone(7); }
-void TForm1::Edit8EditingDone() { party_->partyBoxDone(8); }
-void TForm1::Edit9EditingDone() { party_->partyBoxDone(9); }
-void TForm1::Edit10EditingDone() { party_->partyBoxDone(10); }
-void TForm1::finishPendingPartyEdits() { party_->finishPendingPartyEdits(); }
 
 bool TForm1::mayDiscardChanges() {
     finishPendingPartyEdits();

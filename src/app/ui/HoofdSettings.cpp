@@ -1,9 +1,9 @@
 // Main window: settings file, recent list and interface translation.
 #include "app/Settings.h"
 #include "app/ui/Hoofd.h"
+#include "app/ui/config.h"
 #include "base/ui/Controls.h"
 #include "base/ui/StringGrid.h"
-#include "app/ui/config.h"
 #include "documents/ui/DocumentView.h"
 
 #include <QAction>

@@ -2,8 +2,8 @@
 
 #include "app/ui/Hoofd.h"
 #include "base/ui/Controls.h"
-#include "documents/ui/MemoView.h"
 #include "base/ui/StringGrid.h"
+#include "documents/ui/MemoView.h"
 #include "documents/ui/XmlTreeModel.h"
 
 #include <QAction>
@@ -11,7 +11,6 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QTabWidget>
 
 namespace kivora {
