@@ -1,13 +1,7 @@
 #include "app/ui/Hoofd.h"
 
-<<<<<<< HEAD
 #include "base/Files.h"
 #include "base/Paths.h"
-#include "base/ui/StringGrid.h"
-=======
-#include "base/Files.h"
-#include "base/Paths.h"
->>>>>>> r14-ui
 #include "app/ui/over.h"
 #include "base/ui/Controls.h"
 #include "base/ui/StringGrid.h"
