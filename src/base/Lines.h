@@ -5,6 +5,7 @@
 // language files and the attachment scan share.
 
 #include <cstddef>
+#include <cstring>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -16,20 +17,42 @@ enum class LineBreak { CrLf, Lf, Cr };
 
 class LineSplitter {
 public:
-    explicit LineSplitter(std::string_view text);
+    explicit LineSplitter(std::string_view text) : text_(text), nextLf_(find('\n', 0)), nextCr_(find('\r', 0)) {}
     // The next line; false after the last one.
-    bool next(std::string_view& line);
+    bool next(std::string_view& line) {
+        const std::size_t n = text_.size();
+        if (pos_ >= n) return false;
+        if (nextLf_ < pos_) nextLf_ = find('\n', pos_);
+        if (nextCr_ < pos_) nextCr_ = find('\r', pos_);
+        const std::size_t at = nextLf_ < nextCr_ ? nextLf_ : nextCr_;
+        line = text_.substr(pos_, at - pos_);
+        if (at == n) {
+            lastBreak_.reset();
+            pos_ = n;
+        } else if (text_[at] == '\r' && at + 1 < n && text_[at + 1] == '\n') {
+            lastBreak_ = LineBreak::CrLf;
+            pos_ = at + 2;
+        } else {
+            lastBreak_ = text_[at] == '\r' ? LineBreak::Cr : LineBreak::Lf;
+            pos_ = at + 1;
+        }
+        return true;
+    }
     // The break that ended the line next() gave last; none when the text ended it.
     std::optional<LineBreak> lastBreak() const { return lastBreak_; }
 
 private:
-    std::size_t find(char c, std::size_t from) const;
+    // The next c from `from` on, or the end.
+    std::size_t find(char c, std::size_t from) const {
+        const void* at = from < text_.size() ? std::memchr(text_.data() + from, c, text_.size() - from) : nullptr;
+        return at ? static_cast<std::size_t>(static_cast<const char*>(at) - text_.data()) : text_.size();
+    }
 
     std::string_view text_;
     std::size_t pos_ = 0;
-    // The next CR and LF from where the scan stands, so that a text with only
+    // The next LF and CR from where the scan stands, so that a text with only
     // one kind of break is still scanned once.
-    std::size_t nextLf_ = 0, nextCr_ = 0;
+    std::size_t nextLf_, nextCr_;
     std::optional<LineBreak> lastBreak_;
 };
 

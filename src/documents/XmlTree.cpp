@@ -52,60 +52,56 @@ CodeUnit codeUnitOf(std::string_view bytes) {
     return CodeUnit::Byte;
 }
 
-// Line breaks in the parsed bytes, counted as the reader counts them: LF, CR LF
-// and a lone CR are one break each.
+// Line numbers in the parsed bytes, counted as the reader counts them: LF, CR LF
+// and a lone CR end a line each, and a break belongs to the line it ends.
 class LineCounter {
 public:
-    LineCounter(std::string_view bytes, CodeUnit unit) : bytes_(bytes), unit_(unit) {}
+    LineCounter(std::string_view bytes, CodeUnit unit)
+        : bytes_(bytes), unit_(unit), nextLf_(find('\n', 0)), nextCr_(find('\r', 0)) {}
 
-    // The 1-based line of the byte at `offset`. The reader's events come in
-    // document order, so the count goes on from the last offset asked for.
+    // The 1-based line of the code unit at `offset`. The reader's events come
+    // in document order, so the count goes on from the offset asked for last,
+    // break by break (and back a little for what an entity reference held).
     std::uint32_t lineAt(std::uint64_t offset) {
-        if (offset < at_) {
-            at_ = 0;
-            line_ = 1;
+        offset = std::min<std::uint64_t>(offset, bytes_.size());
+        if (unit_ != CodeUnit::Byte) {
+            if (offset >= at_) line_ += unitBreaks(at_, offset);
+            else line_ -= unitBreaks(offset, at_);
+        } else {
+            if (offset < at_) {
+                for (std::uint64_t k = offset; k < at_; ++k) line_ -= bytes_[k] == '\n' || loneCr(k);
+                nextLf_ = find('\n', offset);
+                nextCr_ = find('\r', offset);
+            }
+            for (; nextLf_ < offset; nextLf_ = find('\n', nextLf_ + 1)) ++line_;
+            for (; nextCr_ < offset; nextCr_ = find('\r', nextCr_ + 1)) line_ += loneCr(nextCr_);
         }
-        line_ += breaks(at_, offset);
         at_ = offset;
         return static_cast<std::uint32_t>(std::min<std::uint64_t>(line_, UINT32_MAX));
     }
-
-    // The line of the last byte of [begin, end), given the line of its first: a
-    // break that ends the range belongs to the line it ends.
-    std::uint32_t lastLine(std::uint64_t begin, std::uint64_t end, std::uint32_t firstLine) const {
-        const std::size_t width = unit_ == CodeUnit::Byte ? 1 : 2;
-        if (end >= begin + width && unitAt(end - width) == '\n') end -= width;
-        if (end >= begin + width && unitAt(end - width) == '\r') end -= width;
-        return static_cast<std::uint32_t>(std::min<std::uint64_t>(firstLine + breaks(begin, end), UINT32_MAX));
+    // The line of the last code unit of [begin, end); of `begin` when that is empty.
+    std::uint32_t lastLineOf(std::uint64_t begin, std::uint64_t end) {
+        const std::uint64_t width = unit_ == CodeUnit::Byte ? 1 : 2;
+        return lineAt(end >= begin + width ? end - width : begin);
     }
 
 private:
+    // The next byte c from `from` on, or the end.
+    std::uint64_t find(char c, std::uint64_t from) const {
+        if (unit_ != CodeUnit::Byte || from >= bytes_.size()) return bytes_.size();
+        const void* at = std::memchr(bytes_.data() + from, c, bytes_.size() - from);
+        return at ? static_cast<std::uint64_t>(static_cast<const char*>(at) - bytes_.data()) : bytes_.size();
+    }
+    bool loneCr(std::uint64_t k) const { return bytes_[k] == '\r' && (k + 1 == bytes_.size() || bytes_[k + 1] != '\n'); }
+
     unsigned unitAt(std::uint64_t k) const {
         const auto lo = static_cast<unsigned char>(bytes_[k]);
-        if (unit_ == CodeUnit::Byte) return lo;
         const auto hi = static_cast<unsigned char>(bytes_[k + 1]);
         return unit_ == CodeUnit::Utf16LE ? lo | hi << 8 : lo << 8 | hi;
     }
-
-    // Breaks in [from, to): every LF, and every CR not followed by an LF.
-    std::uint64_t breaks(std::uint64_t from, std::uint64_t to) const {
-        to = std::min<std::uint64_t>(to, bytes_.size());
+    // UTF-16: the breaks that end in [from, to).
+    std::uint64_t unitBreaks(std::uint64_t from, std::uint64_t to) const {
         std::uint64_t count = 0;
-        if (unit_ == CodeUnit::Byte) {
-            const char* const base = bytes_.data();
-            for (const char* p = base + from; p < base + to; ++count) {
-                p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(base + to - p)));
-                if (!p) break;
-                ++p;
-            }
-            for (const char* p = base + from; p < base + to;) {
-                p = static_cast<const char*>(std::memchr(p, '\r', static_cast<std::size_t>(base + to - p)));
-                if (!p) break;
-                ++p;
-                if (p == base + bytes_.size() || *p != '\n') ++count;
-            }
-            return count;
-        }
         for (std::uint64_t k = from; k + 1 < to; k += 2) {
             const unsigned u = unitAt(k);
             if (u == '\n' || (u == '\r' && (k + 3 >= bytes_.size() || unitAt(k + 2) != '\n'))) ++count;
@@ -117,9 +113,21 @@ private:
     CodeUnit unit_;
     std::uint64_t at_ = 0;
     std::uint64_t line_ = 1;
+    std::uint64_t nextLf_, nextCr_;  // the next LF and CR from at_ on (one byte: the end)
 };
 
 constexpr std::string_view kXmlNamespace = "http://www.w3.org/XML/1998/namespace";
+
+// Hashes std::string keys and looks them up by std::string_view alike (FNV-1a:
+// prefixes are a few bytes).
+struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const {
+        std::uint64_t h = 14695981039346656037ULL;
+        for (const char c : text) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
+        return static_cast<std::size_t>(h);
+    }
+};
 
 // The prefix of a qualified name ("cbc" of "cbc:ID"); empty when it has none.
 std::string_view prefixOf(std::string_view name) {
@@ -141,7 +149,7 @@ public:
         const std::int32_t index = addNode(XmlNodeKind::Element);
         XmlTree::Detail& detail = tree_.details_.back();
         detail.span.begin = eventBegin();
-        detail.span.firstLine = eventLine(detail.span.begin);
+        detail.span.firstLine = lines_.lineAt(detail.span.begin);
         const std::string_view qualified(name);
         detail.nameLength = static_cast<std::uint32_t>(qualified.size());
 
@@ -189,9 +197,8 @@ public:
         flushText();
         if (!open_.empty()) {
             XmlSpan& span = tree_.details_[static_cast<std::size_t>(open_.back())].span;
-            const std::uint64_t begin = eventBegin();
-            span.end = std::max(eventEnd(begin), span.begin);
-            span.lastLine = lines_.lastLine(begin, span.end, eventLine(begin));
+            span.end = std::max(eventEnd(eventBegin()), span.begin);
+            span.lastLine = lines_.lastLineOf(span.begin, span.end);
             forgetDeclarations();
             open_.pop_back();
         }
@@ -204,16 +211,8 @@ public:
             cdata_.append(s, static_cast<std::size_t>(len));
             return;
         }
-        // The reader hands text over a line at a time, a line break as an event of
-        // its own, so the line an event starts on is the line of its last byte.
-        const std::uint64_t begin = eventBegin();
-        const std::uint32_t line = eventLine(begin);
-        if (text_.empty()) {
-            textSpan_.begin = begin;
-            textSpan_.firstLine = line;
-        }
-        textSpan_.end = std::max(eventEnd(begin), textSpan_.begin);
-        textSpan_.lastLine = line;
+        // The text runs up to the event that ends it (see flushText).
+        if (text_.empty()) textSpan_.begin = eventBegin();
         text_.append(s, static_cast<std::size_t>(len));
     }
 
@@ -235,7 +234,7 @@ public:
         inCData_ = true;
         cdata_.clear();
         cdataSpan_.begin = eventBegin();
-        cdataSpan_.firstLine = eventLine(cdataSpan_.begin);
+        cdataSpan_.firstLine = lines_.lineAt(cdataSpan_.begin);
     }
 
     void endCData() {
@@ -243,7 +242,7 @@ public:
         inCData_ = false;
         const std::uint64_t begin = eventBegin();
         cdataSpan_.end = std::max(eventEnd(begin), cdataSpan_.begin);
-        cdataSpan_.lastLine = eventLine(begin);
+        cdataSpan_.lastLine = lines_.lastLineOf(cdataSpan_.begin, cdataSpan_.end);
         addLeaf(XmlNodeKind::CData, "#cdata-section", cdata_, cdataSpan_);
         cdata_.clear();
     }
@@ -260,14 +259,12 @@ private:
         const int count = XML_GetCurrentByteCount(parser_);
         return std::min<std::uint64_t>(begin + static_cast<std::uint64_t>(std::max(count, 0)), bytes_.size());
     }
-    // The line of the event's first byte; asked for once per event, in order.
-    std::uint32_t eventLine(std::uint64_t begin) { return lines_.lineAt(begin); }
     XmlSpan eventSpan() {
         XmlSpan span;
         span.begin = eventBegin();
         span.end = eventEnd(span.begin);
-        span.firstLine = eventLine(span.begin);
-        span.lastLine = lines_.lastLine(span.begin, span.end, span.firstLine);
+        span.firstLine = lines_.lineAt(span.begin);
+        span.lastLine = lines_.lastLineOf(span.begin, span.end);
         return span;
     }
 
@@ -296,13 +293,13 @@ private:
         const std::size_t mark = declaredMarks_.back();
         declaredMarks_.pop_back();
         while (declared_.size() > mark) {
-            bindings_[declared_.back()].pop_back();
+            bindings_.find(declared_.back())->second.pop_back();
             declared_.pop_back();
         }
     }
 
     std::uint32_t resolve(std::string_view prefix) {
-        const auto it = bindings_.find(std::string(prefix));
+        const auto it = bindings_.find(prefix);
         if (it != bindings_.end() && !it->second.empty()) return it->second.back();
         return prefix == "xml" ? intern(kXmlNamespace) : 0;
     }
@@ -310,7 +307,13 @@ private:
     // ---- nodes ----
     void flushText() {
         if (text_.empty()) return;
-        if (!isXmlWhitespace(text_)) addLeaf(XmlNodeKind::Text, "#text", text_, textSpan_);
+        if (!isXmlWhitespace(text_)) {
+            // Called at the event after the text, which starts where the text ends.
+            textSpan_.end = std::max(eventBegin(), textSpan_.begin);
+            textSpan_.firstLine = lines_.lineAt(textSpan_.begin);
+            textSpan_.lastLine = lines_.lastLineOf(textSpan_.begin, textSpan_.end);
+            addLeaf(XmlNodeKind::Text, "#text", text_, textSpan_);
+        }
         text_.clear();
     }
 
@@ -373,7 +376,7 @@ private:
     bool rootClosed_ = false;
     // Each prefix's bindings, innermost last ("" is the default namespace); the
     // prefixes declared by the open elements in order, and where each element's start.
-    std::unordered_map<std::string, std::vector<std::uint32_t>> bindings_;
+    std::unordered_map<std::string, std::vector<std::uint32_t>, TextHash, std::equal_to<>> bindings_;
     std::vector<std::string> declared_;
     std::vector<std::size_t> declaredMarks_;
     std::unordered_map<std::string, std::uint32_t> namespaceIndex_;

@@ -204,8 +204,9 @@ TEST(XmlTree, SpansGiveLinesAndBytesOfEveryNode) {
          {{"r", "<r>", "</r\r\n>", 1, 8}, {"a", "<a", "/>", 2, 3}, {"b", "<b>", "</b\r\n>", 3, 4},
           {"#cdata-section", "<![CDATA[", "]]>", 4, 5}, {"#comment", "<!--", "-->", 6, 7}}},
         {"a lone CR breaks a line", "<r>\r<a/>\r</r>", {{"a", "<a/>", "<a/>", 2, 2}, {"r", "<r>", "</r>", 1, 3}}},
-        {"an element produced by an entity points at its reference",
-         "<!DOCTYPE r [<!ENTITY e \"<b>in</b>\">]>\n<r>&e;</r>", {{"b", "&e;", "&e;", 2, 2}}},
+        {"an element produced by an entity points at its reference, and lines go on after it",
+         "<!DOCTYPE r [<!ENTITY e \"<b>in</b><c/>\">]>\n<r>&e;\r\n&e;\n<d/></r>",
+         {{"b", "&e;", "&e;", 2, 2}, {"c", "&e;", "&e;", 2, 2}, {"d", "<d/>", "<d/>", 4, 4}}},
     };
     for (const auto& c : cases) {
         const XmlTree tree = XmlTree::parse(c.xml);
