@@ -446,9 +446,11 @@ TEST_F(EditingWindowTest, UnsavedChangesAreOnlyDiscardedOnYes) {
     f.Edit2->setFocus(Qt::MouseFocusReason);
     f.Edit2->selectAll();
     QTest::keyClicks(f.Edit2, "Changed 2");
+    EXPECT_TRUE(f.partyBoxes().partyTyped(2));
     prompts_->answers = {false};
     f.MI_Quit->trigger();
     EXPECT_TRUE(hasLine("        <cbc:StreetName>Changed 2</cbc:StreetName>"));
+    EXPECT_FALSE(f.partyBoxes().partyTyped(2));
     EXPECT_EQ(count(prompts_->messages, kUnsaved), 4);
 
     // Yes quits, asked once.

@@ -36,7 +36,7 @@ struct StartSeen {
     int calls = 0;
     std::string path, bytes;
     mode_t mode = 0;
-    bool panelShown = false, busy = false;
+    bool panelShown = false, busy = false, running = false;
 };
 
 class UpdateCheck : public WindowTest {
@@ -72,6 +72,7 @@ protected:
             seen_.mode = st.st_mode & 07777;
             seen_.panelShown = form_->Panel8()->isVisible();
             seen_.busy = QApplication::overrideCursor() != nullptr;
+            seen_.running = form_->updateRunner().updateRunning();
             return startSucceeds_;
         };
     }
@@ -88,6 +89,7 @@ protected:
     // The check ended with the program still running and nothing left on screen.
     void expectStillRunning() const {
         EXPECT_TRUE(form_->isVisible());
+        EXPECT_FALSE(form_->updateRunner().updateRunning());
         EXPECT_FALSE(form_->Panel8()->isVisible());
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
         EXPECT_TRUE(prompts_->errors.empty());
@@ -195,6 +197,7 @@ TEST_F(UpdateCheck, AVerifiedInstallerStartsAndTheWindowCloses) {
     EXPECT_EQ(seen_.mode, 0700u);
     EXPECT_TRUE(seen_.panelShown);
     EXPECT_TRUE(seen_.busy);
+    EXPECT_TRUE(seen_.running);
     EXPECT_FALSE(fs::exists(temp("setup-kivora.exe")));
     EXPECT_FALSE(form_->isVisible());        // closed through the window's own close
     EXPECT_FALSE(fs::exists(form_->document().tempPdfPath));  // with its closing work
