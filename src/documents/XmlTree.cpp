@@ -10,6 +10,7 @@
 #include <expat.h>
 #include <memory>
 #include <stdexcept>
+#include <unordered_map>
 
 namespace kivora {
 
@@ -63,19 +64,88 @@ bool isXmlWhitespace(std::string_view text) {
     return true;
 }
 
+// How the parsed bytes encode a line break: one byte, or UTF-16 code units.
+enum class CodeUnit { Byte, Utf16LE, Utf16BE };
+
+CodeUnit codeUnitOf(std::string_view bytes) {
+    if (bytes.size() < 2) return CodeUnit::Byte;
+    const auto a = static_cast<unsigned char>(bytes[0]), b = static_cast<unsigned char>(bytes[1]);
+    if ((a == 0xFE && b == 0xFF) || (a == 0 && b == '<')) return CodeUnit::Utf16BE;
+    if ((a == 0xFF && b == 0xFE) || (a == '<' && b == 0)) return CodeUnit::Utf16LE;
+    return CodeUnit::Byte;
+}
+
+// Line breaks (CR LF, LF, CR, as the reader counts them) inside `range`, leaving
+// out one that ends it: the break belongs to the line of the range's last byte.
+std::uint32_t innerLineBreaks(std::string_view range, CodeUnit unit) {
+    const std::size_t width = unit == CodeUnit::Byte ? 1 : 2;
+    auto at = [&](std::size_t k) -> unsigned {
+        const auto lo = static_cast<unsigned char>(range[k * width]);
+        if (unit == CodeUnit::Byte) return lo;
+        const auto hi = static_cast<unsigned char>(range[k * width + 1]);
+        return unit == CodeUnit::Utf16LE ? lo | hi << 8 : lo << 8 | hi;
+    };
+    std::size_t n = range.size() / width;
+    if (n > 0 && at(n - 1) == '\n') {
+        --n;
+        if (n > 0 && at(n - 1) == '\r') --n;
+    } else if (n > 0 && at(n - 1) == '\r') {
+        --n;
+    }
+    std::uint32_t breaks = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        const unsigned u = at(k);
+        if (u == '\n') {
+            ++breaks;
+        } else if (u == '\r') {
+            ++breaks;
+            if (k + 1 < n && at(k + 1) == '\n') ++k;
+        }
+    }
+    return breaks;
+}
+
+constexpr std::string_view kXmlNamespace = "http://www.w3.org/XML/1998/namespace";
+
+// The prefix of a qualified name ("cbc" of "cbc:ID"); empty when it has none.
+std::string_view prefixOf(std::string_view name) {
+    const auto colon = name.find(':');
+    return colon == std::string_view::npos ? std::string_view() : name.substr(0, colon);
+}
+
 } // namespace
 
 class XmlTreeBuilder {
 public:
-    explicit XmlTreeBuilder(XmlTree& tree) : tree_(tree) {}
+    XmlTreeBuilder(XmlTree& tree, std::string_view bytes) : tree_(tree), bytes_(bytes), unit_(codeUnitOf(bytes)) {
+        tree_.namespaces_.emplace_back();
+    }
+    void setParser(XML_Parser parser) { parser_ = parser; }
 
     void start(const XML_Char* name, const XML_Char** atts) {
         flushText();
         const std::int32_t index = addNode(XmlNodeKind::Element);
-        std::string caption = name;
-        caption += ' ';
+        XmlTree::Detail& detail = tree_.details_.back();
+        detail.span.begin = eventBegin();
+        detail.span.firstLine = eventLine();
+        const std::string_view qualified(name);
+        detail.nameLength = static_cast<std::uint32_t>(qualified.size());
+
         std::size_t count = 0;
         while (atts[2 * count]) ++count;
+        auto& attributes = tree_.attributes_;
+        if (attributes.size() + count > UINT32_MAX) throw std::runtime_error("The document has too many nodes.");
+        detail.attributeBegin = static_cast<std::uint32_t>(attributes.size());
+        detail.attributeCount = static_cast<std::uint32_t>(count);
+        declaredMarks_.push_back(declared_.size());
+        for (std::size_t k = 0; k < count; ++k) {
+            attributes.push_back({atts[2 * k], atts[2 * k + 1]});
+            declare(attributes.back());
+        }
+        detail.namespaceIndex = resolve(prefixOf(qualified));
+
+        std::string caption = name;
+        caption += ' ';
         if (count > 0) {
             std::vector<std::size_t> order(count);
             for (std::size_t k = 0; k < count; ++k) order[k] = k;
@@ -103,25 +173,46 @@ public:
 
     void end() {
         flushText();
-        if (!open_.empty()) open_.pop_back();
+        if (!open_.empty()) {
+            XmlSpan& span = tree_.details_[static_cast<std::size_t>(open_.back())].span;
+            const std::uint64_t begin = eventBegin();
+            span.end = std::max(eventEnd(begin), span.begin);
+            span.lastLine = lastLine(begin, span.end, eventLine());
+            forgetDeclarations();
+            open_.pop_back();
+        }
         if (open_.empty()) rootClosed_ = true;
     }
 
     void characters(const XML_Char* s, int len) {
         if (!inside()) return;
-        (inCData_ ? cdata_ : text_).append(s, static_cast<std::size_t>(len));
+        if (inCData_) {
+            cdata_.append(s, static_cast<std::size_t>(len));
+            return;
+        }
+        // The reader hands text over a line at a time, a line break as an event of
+        // its own, so the line an event starts on is the line of its last byte.
+        const std::uint64_t begin = eventBegin();
+        const std::uint32_t line = eventLine();
+        if (text_.empty()) {
+            textSpan_.begin = begin;
+            textSpan_.firstLine = line;
+        }
+        textSpan_.end = std::max(eventEnd(begin), textSpan_.begin);
+        textSpan_.lastLine = line;
+        text_.append(s, static_cast<std::size_t>(len));
     }
 
     void comment(const XML_Char* data) {
         if (!inside()) return;
         flushText();
-        addLeaf(XmlNodeKind::Comment, "#comment", data);
+        addLeaf(XmlNodeKind::Comment, "#comment", data, eventSpan());
     }
 
     void processingInstruction(const XML_Char* target, const XML_Char* data) {
         if (!inside()) return;
         flushText();
-        addLeaf(XmlNodeKind::ProcessingInstruction, target, data);
+        addLeaf(XmlNodeKind::ProcessingInstruction, target, data, eventSpan());
     }
 
     void startCData() {
@@ -129,30 +220,102 @@ public:
         flushText();
         inCData_ = true;
         cdata_.clear();
+        cdataSpan_.begin = eventBegin();
+        cdataSpan_.firstLine = eventLine();
     }
 
     void endCData() {
         if (!inside()) return;
         inCData_ = false;
-        addLeaf(XmlNodeKind::CData, "#cdata-section", cdata_);
+        const std::uint64_t begin = eventBegin();
+        cdataSpan_.end = std::max(eventEnd(begin), cdataSpan_.begin);
+        cdataSpan_.lastLine = eventLine();
+        addLeaf(XmlNodeKind::CData, "#cdata-section", cdata_, cdataSpan_);
         cdata_.clear();
     }
 
 private:
     bool inside() const { return !open_.empty(); }
 
+    // ---- where the reader stands ----
+    std::uint64_t eventBegin() const {
+        const XML_Index at = XML_GetCurrentByteIndex(parser_);
+        return at < 0 ? 0 : std::min<std::uint64_t>(static_cast<std::uint64_t>(at), bytes_.size());
+    }
+    std::uint64_t eventEnd(std::uint64_t begin) const {
+        const int count = XML_GetCurrentByteCount(parser_);
+        return std::min<std::uint64_t>(begin + static_cast<std::uint64_t>(std::max(count, 0)), bytes_.size());
+    }
+    std::uint32_t eventLine() const {
+        return static_cast<std::uint32_t>(std::min<XML_Size>(XML_GetCurrentLineNumber(parser_), UINT32_MAX));
+    }
+    std::uint32_t lastLine(std::uint64_t begin, std::uint64_t end, std::uint32_t firstLine) const {
+        if (end <= begin) return firstLine;
+        const std::uint64_t breaks = innerLineBreaks(bytes_.substr(begin, end - begin), unit_);
+        return static_cast<std::uint32_t>(std::min<std::uint64_t>(firstLine + breaks, UINT32_MAX));
+    }
+    XmlSpan eventSpan() const {
+        XmlSpan span;
+        span.begin = eventBegin();
+        span.end = eventEnd(span.begin);
+        span.firstLine = eventLine();
+        span.lastLine = lastLine(span.begin, span.end, span.firstLine);
+        return span;
+    }
+
+    // ---- namespace declarations in scope ----
+    std::uint32_t intern(std::string_view uri) {
+        if (uri.empty()) return 0;
+        const auto [it, added] = namespaceIndex_.try_emplace(std::string(uri), 0);
+        if (added) {
+            it->second = static_cast<std::uint32_t>(tree_.namespaces_.size());
+            tree_.namespaces_.emplace_back(uri);
+        }
+        return it->second;
+    }
+
+    void declare(const XmlAttribute& a) {
+        std::string_view name = a.name;
+        if (name.substr(0, 5) != "xmlns") return;
+        if (name.size() > 5 && name[5] != ':') return;
+        name.remove_prefix(std::min<std::size_t>(name.size(), 6));  // "" is the default namespace
+        std::string prefix(name);
+        bindings_[prefix].push_back(intern(a.value));
+        declared_.push_back(std::move(prefix));
+    }
+
+    void forgetDeclarations() {
+        const std::size_t mark = declaredMarks_.back();
+        declaredMarks_.pop_back();
+        while (declared_.size() > mark) {
+            bindings_[declared_.back()].pop_back();
+            declared_.pop_back();
+        }
+    }
+
+    std::uint32_t resolve(std::string_view prefix) {
+        const auto it = bindings_.find(std::string(prefix));
+        if (it != bindings_.end() && !it->second.empty()) return it->second.back();
+        return prefix == "xml" ? intern(kXmlNamespace) : 0;
+    }
+
+    // ---- nodes ----
     void flushText() {
         if (text_.empty()) return;
-        if (!isXmlWhitespace(text_)) addLeaf(XmlNodeKind::Text, "#text", text_);
+        if (!isXmlWhitespace(text_)) addLeaf(XmlNodeKind::Text, "#text", text_, textSpan_);
         text_.clear();
     }
 
-    void addLeaf(XmlNodeKind kind, std::string_view name, std::string_view value) {
+    void addLeaf(XmlNodeKind kind, std::string_view name, std::string_view value, const XmlSpan& span) {
         const std::int32_t index = addNode(kind);
+        XmlTree::Detail& detail = tree_.details_.back();
+        detail.nameLength = static_cast<std::uint32_t>(name.size());
+        detail.span = span;
         // The name never starts with white space, so trimming the whole caption only
         // cuts the value's tail; build it in one copy, a megabyte value included.
         std::size_t end = value.size();
         while (end > 0 && static_cast<unsigned char>(value[end - 1]) <= 32) --end;
+        if (end < value.size()) tree_.trimmedTails_.emplace_back(index, value.substr(end));
         std::string caption;
         caption.reserve(name.size() + 1 + end);
         caption += name;
@@ -183,17 +346,29 @@ private:
             throw std::runtime_error("The document has more than one root element.");
         }
         nodes.push_back(std::move(node));
+        tree_.details_.emplace_back();
         lastChild_.push_back(-1);
         return index;
     }
 
     XmlTree& tree_;
+    std::string_view bytes_;  // what the reader parses, for line breaks inside an event
+    CodeUnit unit_;
+    XML_Parser parser_ = nullptr;
     std::vector<std::int32_t> open_;       // the open elements, innermost last
     std::vector<std::int32_t> lastChild_;  // per node, its last child so far
     std::string text_;
+    XmlSpan textSpan_;
     std::string cdata_;
+    XmlSpan cdataSpan_;
     bool inCData_ = false;
     bool rootClosed_ = false;
+    // Each prefix's bindings, innermost last ("" is the default namespace); the
+    // prefixes declared by the open elements in order, and where each element's start.
+    std::unordered_map<std::string, std::vector<std::uint32_t>> bindings_;
+    std::vector<std::string> declared_;
+    std::vector<std::size_t> declaredMarks_;
+    std::unordered_map<std::string, std::uint32_t> namespaceIndex_;
 };
 
 namespace {
@@ -266,9 +441,11 @@ void XmlTree::indexChildren() {
 XmlTree XmlTree::parse(std::string_view bytes) {
     XmlTree tree;
     tree.nodes_.reserve(std::min<std::size_t>(bytes.size() / 48, 1u << 24));
-    XmlTreeBuilder builder(tree);
+    tree.details_.reserve(tree.nodes_.capacity());
+    XmlTreeBuilder builder(tree, bytes);
     std::unique_ptr<XML_ParserStruct, ParserDeleter> parser(XML_ParserCreate(nullptr));
     if (!parser) throw std::runtime_error("Out of memory while parsing the document.");
+    builder.setParser(parser.get());
     ParserContext ctx{&builder, parser.get(), {}};
     XML_SetUserData(parser.get(), &ctx);
     XML_SetElementHandler(parser.get(), onStart, onEnd);
@@ -301,6 +478,51 @@ XmlTree XmlTree::parse(std::string_view bytes) {
     } while (offset < bytes.size());
     tree.indexChildren();
     return tree;
+}
+
+
+std::string_view XmlTree::name(std::int32_t i) const {
+    if (kind(i) != XmlNodeKind::Element) return {};
+    return caption(i).substr(0, details_[index(i)].nameLength);
+}
+
+std::string_view XmlTree::localName(std::int32_t i) const {
+    const std::string_view qualified = name(i);
+    const auto colon = qualified.find(':');
+    return colon == std::string_view::npos ? qualified : qualified.substr(colon + 1);
+}
+
+std::string_view XmlTree::namespaceUri(std::int32_t i) const {
+    if (kind(i) != XmlNodeKind::Element) return {};
+    return namespaces_[details_[index(i)].namespaceIndex];
+}
+
+std::span<const XmlAttribute> XmlTree::attributes(std::int32_t i) const {
+    const Detail& d = details_[index(i)];
+    return std::span<const XmlAttribute>(attributes_).subspan(d.attributeBegin, d.attributeCount);
+}
+
+std::optional<std::string_view> XmlTree::attribute(std::int32_t i, std::string_view name) const {
+    for (const XmlAttribute& a : attributes(i))
+        if (a.name == name) return std::string_view(a.value);
+    return std::nullopt;
+}
+
+std::string XmlTree::leafValue(std::int32_t i) const {
+    const std::string_view c = caption(i);
+    std::string value(c.substr(std::min<std::size_t>(c.size(), details_[index(i)].nameLength + 1)));
+    const auto tail = std::lower_bound(trimmedTails_.begin(), trimmedTails_.end(), i,
+                                       [](const auto& entry, std::int32_t node) { return entry.first < node; });
+    if (tail != trimmedTails_.end() && tail->first == i) value += tail->second;
+    return value;
+}
+
+std::string XmlTree::text(std::int32_t i) const {
+    if (kind(i) != XmlNodeKind::Element) return leafValue(i);
+    std::string joined;
+    for (std::int32_t c = firstChild(i); c >= 0; c = nextSibling(c))
+        if (kind(c) == XmlNodeKind::Text || kind(c) == XmlNodeKind::CData) joined += leafValue(c);
+    return joined;
 }
 
 } // namespace kivora

@@ -4,8 +4,15 @@
 // is kept. Captions follow the tree view's rules: name, attributes as
 // name="value" (shorter names first, then by UTF-16 code units), the node's
 // value, trimmed of bytes 0..32 at both ends.
+//
+// Beside its caption every node knows where it stands: its element name and
+// namespace, its attributes in document order, its value, and its line and byte
+// span in the parsed bytes. Callers read these through the accessors below, so
+// the storage behind them can change without touching them.
 
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +30,23 @@ struct XmlNode {
     std::int32_t row = 0;          // position among its parent's children
     std::int32_t childCount = 0;
     XmlNodeKind kind = XmlNodeKind::Element;
+};
+
+// An attribute as written in the start tag ("xmlns:cac", "schemeID"), its value
+// with character and entity references resolved.
+struct XmlAttribute {
+    std::string name;
+    std::string value;
+};
+
+// Where a node stands in the parsed bytes: 1-based lines of its first and last
+// byte, and the byte range [begin, end). An element reaches from the '<' of its
+// start tag to the '>' of its end tag; a text node covers its characters (a
+// reference such as "&amp;" with its source bytes); an element or text produced
+// by an internal entity points at the reference that produced it.
+struct XmlSpan {
+    std::uint32_t firstLine = 0, lastLine = 0;
+    std::uint64_t begin = 0, end = 0;
 };
 
 class XmlTree {
@@ -43,11 +67,59 @@ public:
         return childIndex_[static_cast<std::size_t>(childSlot_[static_cast<std::size_t>(parent)] + k)];
     }
 
+    // ---- node i, as the accessors every caller uses ----
+    std::string_view caption(std::int32_t i) const { return at(i).caption; }
+    XmlNodeKind kind(std::int32_t i) const { return at(i).kind; }
+    std::int32_t parent(std::int32_t i) const { return at(i).parent; }
+    std::int32_t firstChild(std::int32_t i) const { return at(i).firstChild; }
+    std::int32_t nextSibling(std::int32_t i) const { return at(i).nextSibling; }
+    std::int32_t depth(std::int32_t i) const { return at(i).depth; }
+    std::int32_t row(std::int32_t i) const { return at(i).row; }
+    std::int32_t childCount(std::int32_t i) const { return at(i).childCount; }
+
+    // The element's qualified name as written ("cbc:ID", "Invoice"); empty for
+    // other kinds of node.
+    std::string_view name(std::int32_t i) const;
+    // The name's part after its prefix and ':' (the whole name when unprefixed).
+    std::string_view localName(std::int32_t i) const;
+    // The namespace the element's prefix (or the default namespace) is bound to by
+    // the xmlns declarations in scope at it; empty when none is.
+    std::string_view namespaceUri(std::int32_t i) const;
+    // The element's attributes in document order; empty for other nodes.
+    std::span<const XmlAttribute> attributes(std::int32_t i) const;
+    // An attribute's value by its name as written.
+    std::optional<std::string_view> attribute(std::int32_t i, std::string_view name) const;
+    // An element: the values of its direct text and CDATA children joined (text of
+    // white space only makes no node, so it is not counted). Any other node: its
+    // value (a comment's text, an instruction's data).
+    std::string text(std::int32_t i) const;
+    XmlSpan span(std::int32_t i) const { return details_[index(i)].span; }
+
 private:
     friend class XmlTreeBuilder;
     void indexChildren();
+    static std::size_t index(std::int32_t i) { return static_cast<std::size_t>(i); }
+    const XmlNode& at(std::int32_t i) const { return nodes_[index(i)]; }
+    // A leaf's whole value: the caption after its name and blank, plus the
+    // trailing bytes 0..32 the caption trimmed away.
+    std::string leafValue(std::int32_t i) const;
+
+    // What a node keeps beside its caption, in a vector parallel to nodes_.
+    struct Detail {
+        std::uint32_t nameLength = 0;      // the name at the caption's start ("#text" for text)
+        std::uint32_t namespaceIndex = 0;  // into namespaces_; 0 is no namespace
+        std::uint32_t attributeBegin = 0;  // into attributes_
+        std::uint32_t attributeCount = 0;
+        XmlSpan span;
+    };
 
     std::vector<XmlNode> nodes_;
+    std::vector<Detail> details_;
+    std::vector<XmlAttribute> attributes_;  // every element's, in node then document order
+    std::vector<std::string> namespaces_;   // each namespace once; [0] is ""
+    // Leaves whose value ends in bytes 0..32 the caption cut off: (node, those bytes),
+    // ordered by node.
+    std::vector<std::pair<std::int32_t, std::string>> trimmedTails_;
     std::vector<std::int32_t> childSlot_;   // where each node's children start in childIndex_
     std::vector<std::int32_t> childIndex_;  // children of every node, grouped by parent
 };

@@ -115,3 +115,123 @@ TEST(XmlTree, HostileDocumentsAreRefusedOrParsedWithoutHarm) {
     EXPECT_EQ(d.size(), static_cast<std::size_t>(depth));
     EXPECT_EQ(d.node(depth - 1).depth, depth - 1);
 }
+
+namespace {
+
+// The node whose caption starts with `start` (elements: their name and a blank or end).
+std::int32_t find(const XmlTree& tree, std::string_view start) {
+    for (std::int32_t i = 0; i < static_cast<std::int32_t>(tree.size()); ++i)
+        if (tree.caption(i).substr(0, start.size()) == start) return i;
+    ADD_FAILURE() << "no node " << start;
+    return 0;
+}
+
+} // namespace
+
+TEST(XmlTree, ElementsKnowNameAndNamespace) {
+    struct Expect { const char* caption; const char* name; const char* local; const char* uri; };
+    struct Case { const char* name; std::string xml; std::vector<Expect> nodes; };
+    const std::vector<Case> cases = {
+        {"own prefixes and a default namespace",
+         "<inv:Root xmlns:inv=\"urn:a\" xmlns=\"urn:d\"><Plain/><q:Other xmlns:q=\"urn:q\"/></inv:Root>",
+         {{"inv:Root", "inv:Root", "Root", "urn:a"}, {"Plain", "Plain", "Plain", "urn:d"},
+          {"q:Other", "q:Other", "Other", "urn:q"}}},
+        {"a prefix redeclared in a child holds for its subtree only",
+         "<p:R xmlns:p=\"urn:one\"><p:C xmlns:p=\"urn:two\"><p:G/></p:C><p:After/></p:R>",
+         {{"p:R", "p:R", "R", "urn:one"}, {"p:C", "p:C", "C", "urn:two"}, {"p:G", "p:G", "G", "urn:two"},
+          {"p:After", "p:After", "After", "urn:one"}}},
+        {"no declaration, an undeclared prefix, the default undeclared, the xml prefix",
+         "<R><x:U/><d xmlns=\"urn:d\"><e xmlns=\"\"><f/></e><xml:g/></d></R>",
+         {{"R", "R", "R", ""}, {"x:U", "x:U", "U", ""}, {"d ", "d", "d", "urn:d"}, {"e ", "e", "e", ""},
+          {"f", "f", "f", ""}, {"xml:g", "xml:g", "g", "http://www.w3.org/XML/1998/namespace"}}},
+        {"leaves have no name or namespace", "<r xmlns=\"urn:r\">t<!--c--></r>",
+         {{"#text", "", "", ""}, {"#comment", "", "", ""}}},
+    };
+    for (const auto& c : cases) {
+        const XmlTree tree = XmlTree::parse(c.xml);
+        for (const auto& e : c.nodes) {
+            const std::int32_t i = find(tree, e.caption);
+            EXPECT_EQ(tree.name(i), e.name) << c.name << ": " << e.caption;
+            EXPECT_EQ(tree.localName(i), e.local) << c.name << ": " << e.caption;
+            EXPECT_EQ(tree.namespaceUri(i), e.uri) << c.name << ": " << e.caption;
+        }
+    }
+}
+
+TEST(XmlTree, AttributesKeepDocumentOrderWithReferencesResolved) {
+    const XmlTree tree = XmlTree::parse(
+        "<r zeta=\"x &amp; y\" b=\"caf&#233;\" xmlns:p=\"urn:p\" p:c='&lt;&#x20AC;'><k/><s t=\"1\"/></r>");
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"zeta", "x & y"}, {"b", "caf\xC3\xA9"}, {"xmlns:p", "urn:p"}, {"p:c", "<\xE2\x82\xAC"}};
+    std::vector<std::pair<std::string, std::string>> got;
+    for (const XmlAttribute& a : tree.attributes(0)) got.emplace_back(a.name, a.value);
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(tree.attribute(0, "b"), "caf\xC3\xA9");
+    EXPECT_EQ(tree.attribute(0, "p:c"), "<\xE2\x82\xAC");
+    EXPECT_EQ(tree.attribute(0, "c"), std::nullopt);  // by the name as written, prefix included
+    EXPECT_TRUE(tree.attributes(1).empty());
+    ASSERT_EQ(tree.attributes(2).size(), 1u);
+    EXPECT_EQ(tree.attribute(2, "t"), "1");
+    // The caption keeps its own order and is unchanged by the stored attributes.
+    EXPECT_EQ(tree.caption(0), "r b=\"caf\xC3\xA9\" p:c=\"<\xE2\x82\xAC\" zeta=\"x & y\" xmlns:p=\"urn:p\"");
+}
+
+TEST(XmlTree, TextJoinsTextAndCDataWithTheirWholeValues) {
+    const XmlTree tree = XmlTree::parse("<r>x <![CDATA[ a<b  ]]><!--c-->y\n <e>in</e><![CDATA[]]></r>");
+    EXPECT_EQ(tree.text(0), "x  a<b  y\n ");
+    EXPECT_EQ(tree.text(find(tree, "#cdata-section")), " a<b  ");
+    EXPECT_EQ(tree.caption(find(tree, "#cdata-section")), "#cdata-section  a<b");
+    EXPECT_EQ(tree.text(find(tree, "#text y")), "y\n ");
+    EXPECT_EQ(tree.text(find(tree, "#comment")), "c");
+    EXPECT_EQ(tree.text(find(tree, "e")), "in");
+    EXPECT_EQ(XmlTree::parse("<r><?pi  data ?></r>").text(1), "data ");
+    EXPECT_EQ(XmlTree::parse("<r>  </r>").text(0), "");  // white space only makes no node
+}
+
+TEST(XmlTree, SpansGiveLinesAndBytesOfEveryNode) {
+    struct Expect { const char* caption; std::string from; std::string to; std::uint32_t first, last; };
+    struct Case { const char* name; std::string xml; std::vector<Expect> nodes; };
+    // `from` is where the node starts; it ends after the first `to` found from there.
+    const std::vector<Case> cases = {
+        {"nested elements and text over lines",
+         "<?xml version=\"1.0\"?>\n<r>\n  <a x=\"1\">\n    <b/>text\n  </a>\n</r>\n",
+         {{"r", "<r>", "</r>", 2, 6}, {"a", "<a", "</a>", 3, 5}, {"b", "<b/>", "<b/>", 4, 4},
+          {"#text", "text", "\n  ", 4, 5}}},
+        {"references inside text and attributes", "<r>a&amp;b&#233;<s k=\"&lt;\"/></r>",
+         {{"#text", "a&amp;", "&#233;", 1, 1}, {"s", "<s", "/>", 1, 1}}},
+        {"CR LF breaks, an end tag over two lines, CDATA, a comment over lines",
+         "<r>\r\n<a\r\n/><b></b\r\n><![CDATA[x\r\ny]]>\r\n<!--1\r\n2--></r\r\n>",
+         {{"r", "<r>", "</r\r\n>", 1, 8}, {"a", "<a", "/>", 2, 3}, {"b", "<b>", "</b\r\n>", 3, 4},
+          {"#cdata-section", "<![CDATA[", "]]>", 4, 5}, {"#comment", "<!--", "-->", 6, 7}}},
+        {"a lone CR breaks a line", "<r>\r<a/>\r</r>", {{"a", "<a/>", "<a/>", 2, 2}, {"r", "<r>", "</r>", 1, 3}}},
+        {"an element produced by an entity points at its reference",
+         "<!DOCTYPE r [<!ENTITY e \"<b>in</b>\">]>\n<r>&e;</r>", {{"b", "&e;", "&e;", 2, 2}}},
+    };
+    for (const auto& c : cases) {
+        const XmlTree tree = XmlTree::parse(c.xml);
+        for (const auto& e : c.nodes) {
+            const std::int32_t i = find(tree, e.caption);
+            const std::size_t begin = c.xml.find(e.from);
+            const std::size_t end = c.xml.find(e.to, begin) + e.to.size();
+            const XmlSpan s = tree.span(i);
+            EXPECT_EQ(s.begin, begin) << c.name << ": " << e.caption;
+            EXPECT_EQ(s.end, end) << c.name << ": " << e.caption;
+            EXPECT_EQ(s.firstLine, e.first) << c.name << ": " << e.caption;
+            EXPECT_EQ(s.lastLine, e.last) << c.name << ": " << e.caption;
+        }
+    }
+}
+
+TEST(XmlTree, SpansOfUtf16DocumentsCountBytesAndLines) {
+    const std::string utf16("\xFF\xFE<\0r\0>\0\n\0<\0a\0/\0>\0\n\0<\0/\0r\0>\0", 28);
+    const XmlTree tree = XmlTree::parse(utf16);
+    ASSERT_EQ(tree.size(), 2u);
+    EXPECT_EQ(tree.span(0).begin, 2u);
+    EXPECT_EQ(tree.span(0).end, 28u);
+    EXPECT_EQ(tree.span(0).firstLine, 1u);
+    EXPECT_EQ(tree.span(0).lastLine, 3u);
+    EXPECT_EQ(tree.span(1).begin, 10u);
+    EXPECT_EQ(tree.span(1).end, 18u);
+    EXPECT_EQ(tree.span(1).firstLine, 2u);
+    EXPECT_EQ(tree.span(1).lastLine, 2u);
+}
