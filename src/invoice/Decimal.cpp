@@ -1,6 +1,7 @@
 #include "invoice/Decimal.h"
 
 #include <algorithm>
+#include <ostream>
 #include <vector>
 
 namespace kivora {
@@ -130,7 +131,7 @@ std::optional<Decimal> Decimal::parse(std::string_view text) {
     if (written == 0) return std::nullopt;
     // Leading zeros are skipped while the fraction length still counts them:
     // "0.05" is the digits "5" at scale 2.
-    if (digits.empty()) digits = "0";
+    if (digits.empty()) digits.push_back('0');
     return Decimal(negative, std::move(digits), static_cast<std::int32_t>(fraction));
 }
 
@@ -148,6 +149,8 @@ std::string Decimal::toString() const {
     }
     return out;
 }
+
+std::ostream& operator<<(std::ostream& out, const Decimal& d) { return out << d.toString(); }
 
 Decimal Decimal::operator-() const {
     Decimal r = *this;

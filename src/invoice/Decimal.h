@@ -6,6 +6,7 @@
 
 #include <compare>
 #include <cstdint>
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -64,6 +65,8 @@ public:
     // The value rounded to the given number of fraction digits, always written
     // with exactly that many ("2" rounded to 2 is "2.00"). decimals >= 0.
     Decimal rounded(int decimals, Rounding mode = Rounding::HalfUp) const;
+
+    friend std::ostream& operator<<(std::ostream& out, const Decimal& d);
 
 private:
     Decimal(bool negative, std::string digits, std::int32_t scale);
