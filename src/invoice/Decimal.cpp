@@ -8,6 +8,8 @@ namespace kivora {
 
 namespace {
 
+constexpr std::uint64_t kSmallLimit = 999'999'999'999'999'999ull;  // 18 nines
+
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 std::string withoutLeadingZeros(std::string digits) {
@@ -78,31 +80,62 @@ std::string multiplyMagnitudes(const std::string& a, const std::string& b) {
     return withoutLeadingZeros(std::move(product));
 }
 
-// The magnitude scaled up to `scale` fraction digits (scale >= current).
+// The magnitude scaled up from one scale to a larger one.
 std::string widened(const std::string& digits, std::int32_t from, std::int32_t to) {
     if (digits == "0" || to == from) return digits;
     return digits + std::string(static_cast<std::size_t>(to - from), '0');
 }
 
+// value * 10^k, or false when it does not fit 64 bits.
+bool widenedSmall(std::uint64_t value, std::int32_t k, std::uint64_t& out) {
+    out = value;
+    for (std::int32_t i = 0; i < k; ++i)
+        if (__builtin_mul_overflow(out, 10u, &out)) return false;
+    return true;
+}
+
+std::string digitsOf(std::uint64_t value) {
+    char buffer[20];
+    std::size_t n = 0;
+    do {
+        buffer[n++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    return std::string(std::make_reverse_iterator(buffer + n), std::make_reverse_iterator(buffer));
+}
+
 } // namespace
 
-Decimal::Decimal(std::int64_t value) {
-    negative_ = value < 0;
+Decimal::Decimal(std::int64_t value)
     // Through unsigned arithmetic so that INT64_MIN has a magnitude too.
-    std::uint64_t magnitude = negative_ ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-    std::string digits;
-    do {
-        digits.insert(digits.begin(), static_cast<char>('0' + magnitude % 10));
-        magnitude /= 10;
-    } while (magnitude != 0);
-    digits_ = std::move(digits);
+    : Decimal(value < 0, value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value), 0) {}
+
+Decimal::Decimal(bool negative, std::uint64_t magnitude, std::int32_t scale) : scale_(scale), negative_(negative) {
+    if (magnitude <= kSmallLimit) small_ = magnitude;
+    else big_ = std::make_unique<std::string>(digitsOf(magnitude));
     normalise();
 }
 
-Decimal::Decimal(bool negative, std::string digits, std::int32_t scale)
-    : negative_(negative), digits_(withoutLeadingZeros(std::move(digits))), scale_(scale) {
+Decimal::Decimal(bool negative, std::string digits, std::int32_t scale) : scale_(scale), negative_(negative) {
+    digits = withoutLeadingZeros(std::move(digits));
+    if (digits.size() <= kSmallDigits) {
+        for (const char c : digits) small_ = small_ * 10 + static_cast<std::uint64_t>(c - '0');
+    } else {
+        big_ = std::make_unique<std::string>(std::move(digits));
+    }
     normalise();
 }
+
+Decimal::Decimal(const Decimal& other)
+    : small_(other.small_), big_(other.big_ ? std::make_unique<std::string>(*other.big_) : nullptr),
+      scale_(other.scale_), negative_(other.negative_) {}
+
+Decimal& Decimal::operator=(const Decimal& other) {
+    if (this != &other) *this = Decimal(other);
+    return *this;
+}
+
+std::string Decimal::digits() const { return big_ ? *big_ : digitsOf(small_); }
 
 void Decimal::normalise() {
     if (isZero()) negative_ = false;
@@ -112,15 +145,18 @@ std::optional<Decimal> Decimal::parse(std::string_view text) {
     std::size_t i = 0;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    std::string digits;
+    std::uint64_t small = 0;
+    std::size_t significant = 0;  // digits from the first non-zero one
     std::size_t fraction = 0;
-    bool point = false;
     std::size_t written = 0;
-    for (; i < text.size(); ++i) {
-        const char c = text[i];
+    bool point = false;
+    for (std::size_t k = i; k < text.size(); ++k) {
+        const char c = text[k];
         if (isDigit(c)) {
             if (++written > kMaxDigits) return std::nullopt;
-            if (!(digits.empty() && c == '0')) digits.push_back(c);
+            if (significant > 0 || c != '0') {
+                if (++significant <= kSmallDigits) small = small * 10 + static_cast<std::uint64_t>(c - '0');
+            }
             if (point) ++fraction;
         } else if (c == '.' && !point) {
             point = true;
@@ -129,14 +165,17 @@ std::optional<Decimal> Decimal::parse(std::string_view text) {
         }
     }
     if (written == 0) return std::nullopt;
-    // Leading zeros are skipped while the fraction length still counts them:
-    // "0.05" is the digits "5" at scale 2.
-    if (digits.empty()) digits.push_back('0');
-    return Decimal(negative, std::move(digits), static_cast<std::int32_t>(fraction));
+    const auto scale = static_cast<std::int32_t>(fraction);
+    if (significant <= kSmallDigits) return Decimal(negative, small, scale);
+    std::string digits;
+    digits.reserve(written);
+    for (std::size_t k = i; k < text.size(); ++k)
+        if (isDigit(text[k])) digits.push_back(text[k]);
+    return Decimal(negative, std::move(digits), scale);
 }
 
 std::string Decimal::toString() const {
-    std::string padded = digits_;
+    std::string padded = digits();
     const std::size_t scale = static_cast<std::size_t>(scale_);
     if (padded.size() <= scale) padded.insert(0, scale + 1 - padded.size(), '0');
     std::string out;
@@ -167,25 +206,44 @@ Decimal Decimal::abs() const {
 
 Decimal operator+(const Decimal& a, const Decimal& b) {
     const std::int32_t scale = std::max(a.scale_, b.scale_);
-    const std::string x = widened(a.digits_, a.scale_, scale);
-    const std::string y = widened(b.digits_, b.scale_, scale);
-    if (a.negative_ == b.negative_) return Decimal(a.negative_, addMagnitudes(x, y), scale);
-    const int c = compareMagnitudes(x, y);
-    if (c == 0) return Decimal(false, "0", scale);
-    if (c > 0) return Decimal(a.negative_, subtractMagnitudes(x, y), scale);
-    return Decimal(b.negative_, subtractMagnitudes(y, x), scale);
+    std::uint64_t x = 0, y = 0;
+    if (!a.big_ && !b.big_ && widenedSmall(a.small_, scale - a.scale_, x) && widenedSmall(b.small_, scale - b.scale_, y)) {
+        if (a.negative_ == b.negative_) {
+            std::uint64_t sum = 0;
+            if (!__builtin_add_overflow(x, y, &sum)) return Decimal(a.negative_, sum, scale);
+        } else {
+            return x >= y ? Decimal(a.negative_, x - y, scale) : Decimal(b.negative_, y - x, scale);
+        }
+    }
+    const std::string xs = widened(a.digits(), a.scale_, scale);
+    const std::string ys = widened(b.digits(), b.scale_, scale);
+    if (a.negative_ == b.negative_) return Decimal(a.negative_, addMagnitudes(xs, ys), scale);
+    const int c = compareMagnitudes(xs, ys);
+    if (c == 0) return Decimal(false, std::uint64_t{0}, scale);
+    if (c > 0) return Decimal(a.negative_, subtractMagnitudes(xs, ys), scale);
+    return Decimal(b.negative_, subtractMagnitudes(ys, xs), scale);
 }
 
 Decimal operator-(const Decimal& a, const Decimal& b) { return a + (-b); }
 
 Decimal operator*(const Decimal& a, const Decimal& b) {
-    return Decimal(a.negative_ != b.negative_, multiplyMagnitudes(a.digits_, b.digits_), a.scale_ + b.scale_);
+    const bool negative = a.negative_ != b.negative_;
+    const std::int32_t scale = a.scale_ + b.scale_;
+    std::uint64_t product = 0;
+    if (!a.big_ && !b.big_ && !__builtin_mul_overflow(a.small_, b.small_, &product))
+        return Decimal(negative, product, scale);
+    return Decimal(negative, multiplyMagnitudes(a.digits(), b.digits()), scale);
 }
 
 std::strong_ordering operator<=>(const Decimal& a, const Decimal& b) {
     if (a.negative_ != b.negative_) return a.negative_ ? std::strong_ordering::less : std::strong_ordering::greater;
     const std::int32_t scale = std::max(a.scale_, b.scale_);
-    const int c = compareMagnitudes(widened(a.digits_, a.scale_, scale), widened(b.digits_, b.scale_, scale));
+    int c;
+    std::uint64_t x = 0, y = 0;
+    if (!a.big_ && !b.big_ && widenedSmall(a.small_, scale - a.scale_, x) && widenedSmall(b.small_, scale - b.scale_, y))
+        c = x < y ? -1 : (x > y ? 1 : 0);
+    else
+        c = compareMagnitudes(widened(a.digits(), a.scale_, scale), widened(b.digits(), b.scale_, scale));
     const int signedC = a.negative_ ? -c : c;
     return signedC < 0 ? std::strong_ordering::less
                        : (signedC > 0 ? std::strong_ordering::greater : std::strong_ordering::equal);
@@ -193,10 +251,10 @@ std::strong_ordering operator<=>(const Decimal& a, const Decimal& b) {
 
 Decimal Decimal::rounded(int decimals, Rounding mode) const {
     if (decimals < 0) decimals = 0;
-    if (scale_ <= decimals) return Decimal(negative_, widened(digits_, scale_, decimals), decimals);
+    if (scale_ <= decimals) return Decimal(negative_, widened(digits(), scale_, decimals), decimals);
     const std::size_t drop = static_cast<std::size_t>(scale_ - decimals);
     // Pad so that the kept part is never empty.
-    std::string padded = digits_;
+    std::string padded = digits();
     if (padded.size() <= drop) padded.insert(0, drop + 1 - padded.size(), '0');
     std::string kept = padded.substr(0, padded.size() - drop);
     const std::string_view dropped(padded.data() + kept.size(), drop);

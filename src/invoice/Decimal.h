@@ -7,6 +7,7 @@
 #include <compare>
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,6 +34,11 @@ public:
 
     Decimal() = default;  // zero
     explicit Decimal(std::int64_t value);
+    Decimal(const Decimal& other);
+    Decimal& operator=(const Decimal& other);
+    Decimal(Decimal&&) noexcept = default;
+    Decimal& operator=(Decimal&&) noexcept = default;
+    ~Decimal() = default;
 
     // Reads the lexical form of xs:decimal, which UBL amounts, quantities and
     // percentages use: an optional sign, digits, an optional point with
@@ -45,7 +51,7 @@ public:
     std::string toString() const;
 
     int scale() const { return scale_; }  // fraction digits kept
-    bool isZero() const { return digits_.size() == 1 && digits_[0] == '0'; }
+    bool isZero() const { return !big_ && small_ == 0; }
     bool isNegative() const { return negative_; }
 
     Decimal operator-() const;
@@ -69,12 +75,20 @@ public:
     friend std::ostream& operator<<(std::ostream& out, const Decimal& d);
 
 private:
+    // Takes a magnitude as decimal digits (leading zeros allowed).
     Decimal(bool negative, std::string digits, std::int32_t scale);
+    Decimal(bool negative, std::uint64_t magnitude, std::int32_t scale);
+    std::string digits() const;  // the magnitude, no leading zeros
     void normalise();
 
-    bool negative_ = false;
-    std::string digits_ = "0";  // most significant first, no leading zeros
+    // The magnitude is small_ while it has at most kSmallDigits digits (every
+    // amount in practice), else the digit string in big_: 24 bytes in all, as
+    // a 20 000-line invoice holds a few hundred thousand of them.
+    static constexpr std::size_t kSmallDigits = 18;
+    std::uint64_t small_ = 0;
+    std::unique_ptr<std::string> big_;  // most significant first, no leading zeros
     std::int32_t scale_ = 0;
+    bool negative_ = false;
 };
 
 } // namespace kivora

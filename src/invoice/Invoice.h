@@ -9,6 +9,11 @@
 // text exactly as written, trimmed of surrounding white space. Amounts,
 // quantities and rates also carry the exact decimal when the text is a number.
 //
+// The texts are views into storage the Invoice owns (Invoice::storage, shared
+// by its copies): keep the Invoice, or a copy of it, while its texts are in use.
+// A model of 20 000 lines stays compact that way (a text costs its bytes, not a
+// string object each).
+//
 // A term absent from the document has node == kNoNode. A term written more than
 // once where EN 16931 allows it once is left out (absent) rather than guessed;
 // Invoice::leftOut lists each such term with the nodes that carry it.
@@ -18,24 +23,40 @@
 #include "invoice/Decimal.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kivora {
 
+// The bytes behind the texts of one model, in chunks that never move.
+class InvoiceText {
+public:
+    std::string_view add(std::string_view text);
+
+private:
+    std::vector<std::unique_ptr<char[]>> chunks_;
+    std::size_t used_ = 0;
+    std::size_t capacity_ = 0;
+};
+
 // A value as written: its element and its trimmed text.
 struct Value {
     NodeIndex node = kNoNode;
-    std::string text;
+    std::string_view text;
     bool present() const { return node != kNoNode; }
 };
 
-// An identifier with its optional identification scheme (a schemeID or listID
-// attribute; for BT-158 also the scheme's version, listVersionID).
+// An identifier with its optional identification scheme (the schemeID attribute).
 struct Identifier : Value {
-    std::optional<std::string> scheme;
-    std::optional<std::string> schemeVersion;
+    std::optional<std::string_view> scheme;
+};
+
+// BT-158: the classification scheme (listID) and its version (listVersionID).
+struct Classification : Identifier {
+    std::optional<std::string_view> schemeVersion;
 };
 
 // A percentage, rate or factor: the text and, when it is an xs:decimal, its value.
@@ -45,12 +66,12 @@ struct Number : Value {
 
 // A monetary amount with its currencyID attribute.
 struct Amount : Number {
-    std::optional<std::string> currency;
+    std::optional<std::string_view> currency;
 };
 
 // A quantity with its unitCode attribute (UN/ECE Recommendation 20/21).
 struct Quantity : Number {
-    std::optional<std::string> unit;
+    std::optional<std::string_view> unit;
 };
 
 // Every group has the node of the element it was read from; a group whose
@@ -201,8 +222,8 @@ struct VatBreakdown : Group {
 
 // BT-125 (Attachment/EmbeddedDocumentBinaryObject): the payload stays in the tree.
 struct BinaryObject : Group {
-    std::optional<std::string> mimeCode;
-    std::optional<std::string> filename;
+    std::optional<std::string_view> mimeCode;
+    std::optional<std::string_view> filename;
 };
 
 // BG-24 ADDITIONAL SUPPORTING DOCUMENTS (AdditionalDocumentReference other than
@@ -258,7 +279,7 @@ struct Item : Group {
     Value sellersId;                          // BT-155 SellersItemIdentification/ID
     Value buyersId;                           // BT-156 BuyersItemIdentification/ID
     Identifier standardId;                    // BT-157 StandardItemIdentification/ID
-    std::vector<Identifier> classifications;  // BT-158 CommodityClassification/ItemClassificationCode
+    std::vector<Classification> classifications;  // BT-158 CommodityClassification/ItemClassificationCode
     Value originCountry;                      // BT-159 OriginCountry/IdentificationCode
     std::vector<ItemAttribute> attributes;    // BG-32
 };
@@ -337,6 +358,9 @@ struct Invoice {
     std::vector<InvoiceLine> lines;                   // BG-25
 
     std::vector<LeftOutTerm> leftOut;
+
+    // Owns the bytes every text above views.
+    std::shared_ptr<const InvoiceText> storage;
 
     bool isUbl() const { return kind != InvoiceKind::None; }
 };

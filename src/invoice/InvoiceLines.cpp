@@ -67,7 +67,8 @@ void readItem(Reader& r, NodeIndex element, Item& item, LineVat& vat) {
     for (const NodeIndex cc : e.all(Ns::Cac, "CommodityClassification")) {
         const NodeIndex code = r.one(r.children(cc), Ns::Cbc, "ItemClassificationCode", "BT-158");
         if (code == kNoNode) continue;
-        Identifier id = r.identifier(code, "listID");
+        Classification id;
+        static_cast<Identifier&>(id) = r.identifier(code, "listID");
         id.schemeVersion = r.attributeText(code, "listVersionID");
         item.classifications.push_back(std::move(id));
     }
@@ -103,8 +104,7 @@ void readPrice(Reader& r, NodeIndex element, Price& price) {
     }
 }
 
-InvoiceLine readLine(Reader& r, NodeIndex element, bool creditNote) {
-    InvoiceLine line;
+void readLine(Reader& r, NodeIndex element, bool creditNote, InvoiceLine& line) {
     line.node = element;
     const Elements e = r.children(element);
     line.id = r.cbc(e, "ID", "BT-126");
@@ -131,7 +131,6 @@ InvoiceLine readLine(Reader& r, NodeIndex element, bool creditNote) {
     }
     readItem(r, r.one(e, Ns::Cac, "Item", "BG-31"), line.item, line.vat);
     readPrice(r, r.one(e, Ns::Cac, "Price", "BG-29"), line.price);
-    return line;
 }
 
 } // namespace
@@ -147,8 +146,9 @@ void readDocumentAllowanceCharges(Reader& r, const Elements& root) {
 void readLines(Reader& r, const Elements& root, bool creditNote) {
     const std::vector<NodeIndex> lines = root.all(Ns::Cac, creditNote ? "CreditNoteLine" : "InvoiceLine");
     Invoice& inv = r.invoice();
-    inv.lines.reserve(lines.size());
-    for (const NodeIndex line : lines) inv.lines.push_back(readLine(r, line, creditNote));
+    // Built in place: a line is large, and an invoice may have tens of thousands.
+    inv.lines.resize(lines.size());
+    for (std::size_t k = 0; k < lines.size(); ++k) readLine(r, lines[k], creditNote, inv.lines[k]);
 }
 
 } // namespace kivora::reading

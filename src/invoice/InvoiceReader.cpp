@@ -4,9 +4,26 @@
 
 #include "invoice/ReaderSupport.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace kivora {
+
+std::string_view InvoiceText::add(std::string_view text) {
+    if (text.empty()) return {};
+    if (text.size() > capacity_ - used_) {
+        // Chunks of 64 KiB; a longer text gets a chunk of its own.
+        constexpr std::size_t kChunk = 64 * 1024;
+        const std::size_t size = std::max(kChunk, text.size());
+        chunks_.push_back(std::make_unique<char[]>(size));
+        used_ = 0;
+        capacity_ = size;
+    }
+    char* at = chunks_.back().get() + used_;
+    std::copy(text.begin(), text.end(), at);
+    used_ += text.size();
+    return {at, text.size()};
+}
 
 namespace reading {
 
@@ -59,59 +76,52 @@ void Reader::leaveOut(std::string_view term, std::vector<NodeIndex> nodes) {
     invoice_.leftOut.push_back({std::string(term), std::move(nodes)});
 }
 
-std::string Reader::trimmedText(NodeIndex element) const {
-    const std::string text = tree_.text(element);
-    const std::string_view trimmed = trimXml(text);
-    if (trimmed.size() == text.size()) return text;
-    return std::string(trimmed);
-}
-
-Value Reader::value(NodeIndex element) const {
+Value Reader::value(NodeIndex element) {
     Value v;
     if (element == kNoNode) return v;
     v.node = element;
-    v.text = trimmedText(element);
+    v.text = text_.add(trimXml(tree_.text(element)));
     return v;
 }
 
-std::optional<std::string> Reader::attributeText(NodeIndex element, std::string_view name) const {
+std::optional<std::string_view> Reader::attributeText(NodeIndex element, std::string_view name) {
     if (element == kNoNode) return std::nullopt;
     const auto a = tree_.attribute(element, name);
     if (!a) return std::nullopt;
-    return std::string(trimXml(*a));
+    return text_.add(trimXml(*a));
 }
 
-Value Reader::attributeValue(NodeIndex element, std::string_view name) const {
+Value Reader::attributeValue(NodeIndex element, std::string_view name) {
     Value v;
-    if (auto text = attributeText(element, name)) {
+    if (const auto text = attributeText(element, name)) {
         v.node = element;
-        v.text = std::move(*text);
+        v.text = *text;
     }
     return v;
 }
 
-Identifier Reader::identifier(NodeIndex element, std::string_view schemeAttribute) const {
+Identifier Reader::identifier(NodeIndex element, std::string_view schemeAttribute) {
     Identifier id;
     static_cast<Value&>(id) = value(element);
     id.scheme = attributeText(element, schemeAttribute);
     return id;
 }
 
-Number Reader::number(NodeIndex element) const {
+Number Reader::number(NodeIndex element) {
     Number n;
     static_cast<Value&>(n) = value(element);
     if (n.present()) n.number = Decimal::parse(n.text);
     return n;
 }
 
-Amount Reader::amount(NodeIndex element) const {
+Amount Reader::amount(NodeIndex element) {
     Amount a;
     static_cast<Number&>(a) = number(element);
     a.currency = attributeText(element, "currencyID");
     return a;
 }
 
-Quantity Reader::quantity(NodeIndex element) const {
+Quantity Reader::quantity(NodeIndex element) {
     Quantity q;
     static_cast<Number&>(q) = number(element);
     q.unit = attributeText(element, "unitCode");
@@ -212,7 +222,7 @@ TaxSchemeIds partyTaxSchemes(Reader& r, const Elements& party, const char* vatTe
         const Elements e = r.children(pts);
         const NodeIndex company = r.one(e, Ns::Cbc, "CompanyID", vatTerm);
         if (company == kNoNode) continue;
-        std::string scheme;
+        std::string_view scheme;
         if (const NodeIndex ts = r.one(e, Ns::Cac, "TaxScheme", vatTerm); ts != kNoNode)
             scheme = r.value(r.one(r.children(ts), Ns::Cbc, "ID", vatTerm)).text;
         (scheme == "VAT" ? vat : other).push_back(company);
@@ -375,17 +385,17 @@ void readTaxTotals(Reader& r, const Elements& root) {
     struct Candidate {
         NodeIndex node;
         NodeIndex amount;
-        std::string currency;
+        std::string_view currency;
         bool hasBreakdown;
     };
     std::vector<Candidate> all;
     for (const NodeIndex tt : root.all(Ns::Cac, "TaxTotal")) {
         const Elements e = r.children(tt);
         const NodeIndex amount = r.one(e, Ns::Cbc, "TaxAmount", "BT-110");
-        all.push_back({tt, amount, r.attributeText(amount, "currencyID").value_or(""),
+        all.push_back({tt, amount, r.attributeText(amount, "currencyID").value_or(std::string_view()),
                        !e.all(Ns::Cac, "TaxSubtotal").empty()});
     }
-    const std::string& documentCurrency = inv.currency.text;
+    const std::string_view documentCurrency = inv.currency.text;
     const bool accountingApart = inv.vatCurrency.present() && inv.vatCurrency.text != documentCurrency;
     std::vector<const Candidate*> document, accounting, unmatched;
     for (const Candidate& c : all) {
@@ -551,7 +561,9 @@ Invoice readInvoice(const XmlTree& tree) {
     inv.kind = kind;
     inv.root = root;
     const bool creditNote = kind == InvoiceKind::CreditNote;
-    Reader r(tree, inv);
+    auto storage = std::make_shared<InvoiceText>();
+    inv.storage = storage;
+    Reader r(tree, inv, *storage);
     const Elements top = r.children(root);
     readHeader(r, top, creditNote);
     readDocumentReferences(r, top, creditNote);

@@ -131,7 +131,6 @@ public:
     void identifierBody(const Identifier& id) {
         w_.member("value", id.text);
         if (id.scheme) w_.member("scheme", *id.scheme);
-        if (id.schemeVersion) w_.member("schemeVersion", *id.schemeVersion);
     }
     void identifier(const char* key, const Identifier& id) {
         if (!id.present()) return;
@@ -144,6 +143,16 @@ public:
         for (const Identifier& id : ids) {
             w_.beginObject();
             identifierBody(id);
+            w_.end();
+        }
+        w_.end();
+    }
+    void classifications(const char* key, const std::vector<Classification>& ids) {
+        w_.beginArray(key);
+        for (const Classification& id : ids) {
+            w_.beginObject();
+            identifierBody(id);
+            if (id.schemeVersion) w_.member("schemeVersion", *id.schemeVersion);
             w_.end();
         }
         w_.end();
@@ -450,7 +459,7 @@ void ModelWriter::line(const InvoiceLine& l) {
     text("BT-155", item.sellersId);
     text("BT-156", item.buyersId);
     identifier("BT-157", item.standardId);
-    identifiers("BT-158", item.classifications);
+    classifications("BT-158", item.classifications);
     text("BT-159", item.originCountry);
     w_.beginArray("BG-32");
     for (const ItemAttribute& a : item.attributes) {

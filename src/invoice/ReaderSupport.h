@@ -41,7 +41,7 @@ private:
 // Reads values from the tree into one Invoice and records the terms left out.
 class Reader {
 public:
-    Reader(const XmlTree& tree, Invoice& invoice) : tree_(tree), invoice_(invoice) {}
+    Reader(const XmlTree& tree, Invoice& invoice, InvoiceText& text) : tree_(tree), invoice_(invoice), text_(text) {}
 
     const XmlTree& tree() const { return tree_; }
     Invoice& invoice() { return invoice_; }
@@ -53,14 +53,14 @@ public:
     // The one node of a list gathered elsewhere, by the same rule.
     NodeIndex one(const std::vector<NodeIndex>& found, std::string_view term);
 
-    Value value(NodeIndex element) const;
-    Identifier identifier(NodeIndex element, std::string_view schemeAttribute = "schemeID") const;
-    Number number(NodeIndex element) const;
-    Amount amount(NodeIndex element) const;
-    Quantity quantity(NodeIndex element) const;
+    Value value(NodeIndex element);
+    Identifier identifier(NodeIndex element, std::string_view schemeAttribute = "schemeID");
+    Number number(NodeIndex element);
+    Amount amount(NodeIndex element);
+    Quantity quantity(NodeIndex element);
     // An attribute of the element as a value held by that element.
-    Value attributeValue(NodeIndex element, std::string_view name) const;
-    std::optional<std::string> attributeText(NodeIndex element, std::string_view name) const;
+    Value attributeValue(NodeIndex element, std::string_view name);
+    std::optional<std::string_view> attributeText(NodeIndex element, std::string_view name);
 
     // Shorthands for a cbc child written at most once.
     Value cbc(const Elements& in, std::string_view local, std::string_view term) {
@@ -79,9 +79,6 @@ public:
     // The cbc:ID of the one cac child (e.g. OrderReference/ID): term for both levels.
     Value idOf(const Elements& in, std::string_view aggregate, std::string_view term);
 
-    // Trimmed text of an element.
-    std::string trimmedText(NodeIndex element) const;
-
     // ChargeIndicator as an xs:boolean: true / false, or nothing for other text.
     std::optional<bool> chargeIndicator(const Elements& in, std::string_view term);
 
@@ -90,6 +87,7 @@ public:
 private:
     const XmlTree& tree_;
     Invoice& invoice_;
+    InvoiceText& text_;
 };
 
 // XML white space (space, tab, CR, LF) removed at both ends.
