@@ -147,8 +147,8 @@ namespace {
 
 using namespace reading;
 
+// The terms of one kind of address (BG-5, BG-8, BG-12, BG-15).
 struct TermIds {
-    const char* group;
     const char* street;
     const char* additionalStreet;
     const char* line;
@@ -158,10 +158,10 @@ struct TermIds {
     const char* country;
 };
 
-constexpr TermIds kSellerAddress{"BG-5", "BT-35", "BT-36", "BT-162", "BT-37", "BT-38", "BT-39", "BT-40"};
-constexpr TermIds kBuyerAddress{"BG-8", "BT-50", "BT-51", "BT-163", "BT-52", "BT-53", "BT-54", "BT-55"};
-constexpr TermIds kRepresentativeAddress{"BG-12", "BT-64", "BT-65", "BT-164", "BT-66", "BT-67", "BT-68", "BT-69"};
-constexpr TermIds kDeliveryAddress{"BG-15", "BT-75", "BT-76", "BT-165", "BT-77", "BT-78", "BT-79", "BT-80"};
+constexpr TermIds kSellerAddress{"BT-35", "BT-36", "BT-162", "BT-37", "BT-38", "BT-39", "BT-40"};
+constexpr TermIds kBuyerAddress{"BT-50", "BT-51", "BT-163", "BT-52", "BT-53", "BT-54", "BT-55"};
+constexpr TermIds kRepresentativeAddress{"BT-64", "BT-65", "BT-164", "BT-66", "BT-67", "BT-68", "BT-69"};
+constexpr TermIds kDeliveryAddress{"BT-75", "BT-76", "BT-165", "BT-77", "BT-78", "BT-79", "BT-80"};
 
 Address readAddress(Reader& r, NodeIndex element, const TermIds& t) {
     Address a;
