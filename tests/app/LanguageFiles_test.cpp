@@ -2,7 +2,8 @@
 // rule's surprises (a line answering for another text, the unused last line).
 #include "app/Settings.h"
 #include "app/Translation.h"
-#include "documents/DocumentText.h"
+#include "base/Files.h"
+#include "base/Lines.h"
 
 #include <gtest/gtest.h>
 
