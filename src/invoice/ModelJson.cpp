@@ -1,6 +1,7 @@
 #include "invoice/ModelJson.h"
 
-#include "documents/DocumentText.h"
+#include "base/Files.h"
+#include "base/Utf8.h"
 #include "documents/XmlTree.h"
 
 #include <stdexcept>

@@ -1,6 +1,6 @@
 #include "invoice/CodeLists.h"
 
-#include "documents/DocumentText.h"
+#include "base/Files.h"
 #include "invoice/Invoice.h"
 
 #include <gtest/gtest.h>

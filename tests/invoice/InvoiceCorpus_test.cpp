@@ -1,6 +1,6 @@
 // The model read from the real public documents in ../shared/corpus.
 
-#include "documents/DocumentText.h"
+#include "base/Files.h"
 #include "invoice/Invoice.h"
 #include "invoice/ModelJson.h"
 
