@@ -7,6 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <map>
 #include <memory>
 #include <string>
@@ -89,6 +91,12 @@ const XmlTree& tree(int lines) {
     return *t;
 }
 
+// Heap bytes in use (glibc), to state what one model holds.
+std::size_t heapInUse() {
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
 void readModel(benchmark::State& state) {
     const XmlTree& t = tree(static_cast<int>(state.range(0)));
     std::size_t lines = 0;
@@ -97,6 +105,9 @@ void readModel(benchmark::State& state) {
         lines = inv.lines.size();
         benchmark::DoNotOptimize(inv);
     }
+    const std::size_t before = heapInUse();
+    const Invoice kept = readInvoice(t);
+    state.counters["modelMiB"] = static_cast<double>(heapInUse() - before) / (1024.0 * 1024.0);
     state.counters["nodes"] = static_cast<double>(t.size());
     state.counters["lines"] = static_cast<double>(lines);
 }
