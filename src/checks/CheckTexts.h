@@ -16,7 +16,7 @@ inline constexpr std::string_view kReasonNoNamespace =
 inline constexpr std::string_view kReasonWrongNamespace =
     "The document element is not in the UBL Invoice or CreditNote namespace.";
 inline constexpr std::string_view kReasonVatDeclaration =
-    "The document is a VAT declaration: the rules apply to invoices and credit notes.";
+    "The document is a tax declaration, not an invoice: the rules apply to invoices and credit notes.";
 inline constexpr std::string_view kReasonCheckFailed = "The checks stopped on an unexpected error.";
 
 inline constexpr std::string_view kNotCheckedReasons[] = {

@@ -210,22 +210,21 @@ bool vatInAccountingCurrency(Eval& e) {
 }
 
 // BR-DEC-13 / BR-DEC-15: decimals of the VAT total in the document's or the
-// accounting currency. (The published expressions compare the currency inside
-// the amount's own predicate, where no currency code element can be found, so
-// they never fire there; the rule's stated meaning is checked here.)
+// accounting currency. As published, the amount's currency is compared with a
+// currency code element inside the amount itself, which a UBL document never
+// has, so the rule holds for every real invoice; UBL-DT-01 limits the decimals
+// of every amount. Written here as published.
 bool vatTotalDecimals(Eval& e, UblName currencyCode) {
     const RuleDocument& d = e.doc;
-    const El code = d.child(d.root(), cbc(currencyCode));
-    if (code == kNoEl) return true;
-    bool holds = true;
-    for (El x = 0; x < static_cast<El>(d.size()); ++x)
-        if (d.is(x, cbc(TaxAmount)) && d.is(d.parent(x), cac(TaxTotal)) && d.attribute(x, "currencyID") == d.text(code) &&
-            !twoDecimals(d, x)) {
-            holds = false;
-            e.at = x;
-            break;
-        }
-    return holds;
+    for (El x = 0; x < static_cast<El>(d.size()); ++x) {
+        if (!d.is(x, cbc(TaxAmount)) || !d.is(d.parent(x), cac(TaxTotal))) continue;
+        bool matches = false;
+        d.eachChild(x, cbc(currencyCode), [&](El c) { matches |= d.attribute(x, "currencyID") == d.text(c); });
+        if (!matches) continue;
+        e.at = x;
+        return charactersAfterPoint(d.text(x)) <= 2;  // the first such amount, as the published rule reads it
+    }
+    return true;
 }
 
 bool taxTotalAddsUp(Eval& e) {

@@ -12,6 +12,9 @@
 #include "checks/RuleHelpers.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <unordered_map>
 
 namespace kivora {
@@ -29,6 +32,10 @@ struct Sum {
     void add(const Num& n) {
         if (n) value += *n;
         else ok = false;
+    }
+    void add(const Sum& s) {
+        value += s.value;
+        ok = ok && s.ok;
     }
 };
 
@@ -127,17 +134,16 @@ VatFacts::VatFacts(const RuleDocument& d) {
     for (El x = d.firstChild(root); x != kNoEl; x = d.nextSibling(x)) {
         int kind = -1;
         std::vector<CategoryRef> cats;
-        Num amount;
+        // The amounts it adds: a missing one adds nothing, one that is not a number spoils the sum.
+        Sum amount;
         if (isLine(d, x)) {
             kind = d.is(x, cac(InvoiceLine)) ? 0 : 1;
             d.each(x, {cac(Item), cac(ClassifiedTaxCategory)}, [&](El c) { cats.push_back(readCategory(d, c)); });
-            amount = num(d, d.child(x, cbc(LineExtensionAmount)));
+            d.eachChild(x, cbc(LineExtensionAmount), [&](El a) { amount.add(num(d, a)); });
         } else if (d.is(x, cac(AllowanceCharge)) && (isAllowance(d, x) || isCharge(d, x))) {
             kind = isCharge(d, x) ? 1 : 0;
             d.eachChild(x, cac(TaxCategory), [&](El c) { cats.push_back(readCategory(d, c)); });
-            Sum all;
-            d.eachChild(x, cbc(Amount), [&](El a) { all.add(num(d, a)); });
-            if (all.ok) amount = all.value;
+            d.eachChild(x, cbc(Amount), [&](El a) { amount.add(num(d, a)); });
         } else {
             continue;
         }
@@ -302,6 +308,21 @@ bool rateOf(Eval& e) {
     return false;
 }
 
+// The published per-rate check takes the taxable amount minus and plus one in
+// binary floating point (the text is read as xs:double there) and compares the
+// exact values of those doubles with the exact sum. The same here, so a sum
+// exactly one unit off is judged as the published rule judges it.
+Num doubleOffset(std::string_view text, double delta) {
+    const std::string t(trimXmlSpace(text));
+    if (t.empty()) return std::nullopt;
+    char* end = nullptr;
+    const double v = std::strtod(t.c_str(), &end);
+    if (end != t.c_str() + t.size() || !std::isfinite(v)) return std::nullopt;
+    char buf[512];
+    std::snprintf(buf, sizeof buf, "%.120f", v + delta);
+    return Dec::parse(buf);
+}
+
 // -08: the category's taxable amount in the VAT breakdown adds up.
 template <Cat C>
 bool taxableAmount(Eval& e) {
@@ -336,9 +357,10 @@ bool taxableAmount(Eval& e) {
             return;
         }
         const std::string key = rateKey(k.code, *rate);
+        const Num low = doubleOffset(d.text(taxableEl), -1.0), high = doubleOffset(d.text(taxableEl), 1.0);
         auto within = [&](int kind) {
             const Num sum = expected(kind, key, true);
-            return taxable && sum && *taxable - Dec(1) < *sum && *taxable + Dec(1) > *sum;
+            return taxableEl != kNoEl && low && high && sum && *low < *sum && *high > *sum;
         };
         auto found = [&](const std::unordered_map<std::string, bool>& m) { return m.count(key) > 0; };
         bool ok;

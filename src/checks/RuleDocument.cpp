@@ -98,7 +98,7 @@ UblRoot findUblRoot(const XmlTree& tree) {
         r.reason = std::string(kReasonEmptyEnvelope);
     } else if (local == "Invoice" || local == "CreditNote") {
         r.reason = std::string(tree.namespaceUri(0).empty() ? kReasonNoNamespace : kReasonWrongNamespace);
-    } else if (local == "VATConsignment") {
+    } else if (local.size() > 11 && local.substr(local.size() - 11) == "Consignment") {
         r.reason = std::string(kReasonVatDeclaration);
     } else {
         r.reason = std::string(kReasonNotUbl);
@@ -223,21 +223,17 @@ int RuleDocument::line(El e) const { return static_cast<int>(tree_->span(els_[at
 std::string_view RuleDocument::text(El e) const {
     if (e == kNoEl) return {};
     const Elem& el = els_[at(e)];
-    return std::string_view(texts_).substr(el.textBegin, el.textLength);
-}
-
-std::string RuleDocument::stringValue(El e) const {
-    if (e == kNoEl) return {};
-    if (firstChild(e) == kNoEl) return std::string(text(e));
-    // Text and descendants interleave in the tree: read the subtree's text nodes in order.
-    std::string value;
-    const std::int32_t node = els_[at(e)].node;
-    const std::int32_t depth = tree_->depth(node);
-    for (std::int32_t i = node + 1; i < static_cast<std::int32_t>(tree_->size()) && tree_->depth(i) > depth; ++i) {
-        const XmlNodeKind k = tree_->kind(i);
-        if (k == XmlNodeKind::Text || k == XmlNodeKind::CData) value += tree_->text(i);
+    if (el.firstChild == kNoEl) return std::string_view(texts_).substr(el.textBegin, el.textLength);
+    // Text and child elements interleave in the tree: read the subtree's text nodes in order.
+    auto [it, fresh] = innerValues_.try_emplace(e);
+    if (fresh) {
+        const std::int32_t depth = tree_->depth(el.node);
+        for (std::int32_t i = el.node + 1; i < static_cast<std::int32_t>(tree_->size()) && tree_->depth(i) > depth; ++i) {
+            const XmlNodeKind k = tree_->kind(i);
+            if (k == XmlNodeKind::Text || k == XmlNodeKind::CData) it->second += tree_->text(i);
+        }
     }
-    return value;
+    return it->second;
 }
 
 std::optional<std::string_view> RuleDocument::attribute(El e, std::string_view name) const {

@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace kivora {
@@ -145,10 +146,9 @@ public:
     std::int32_t treeNode(El e) const { return els_[at(e)].node; }
     int line(El e) const;
 
-    // The element's own text: its text and CDATA children joined, as written.
+    // The element's value as XPath reads it: the text of all its descendants in
+    // order, as written (for a leaf, its own text and CDATA joined).
     std::string_view text(El e) const;
-    // Its whole string value (the text of every descendant, in order), as XPath reads it.
-    std::string stringValue(El e) const;
     std::optional<std::string_view> attribute(El e, std::string_view name) const;
     bool hasAttribute(El e, std::string_view name) const { return attribute(e, name).has_value(); }
     std::span<const XmlAttribute> attributes(El e) const;
@@ -199,6 +199,7 @@ private:
     bool creditNote_ = false;
     std::vector<Elem> els_;
     std::string texts_;
+    mutable std::unordered_map<El, std::string> innerValues_;  // values of elements with element children
     std::string rootPrefix_;  // the steps above the document element (inside an envelope)
 };
 

@@ -140,8 +140,10 @@ void addUblSyntaxRules(std::vector<Rule>& r) {
          [](Eval& e) {
              int n = 0;
              e.doc.each(e.ctx, {cac(AccountingSupplierParty), cac(Party), cac(PartyTaxScheme)}, [&](El s) {
-                 bool other = false;
-                 e.doc.each(s, {cac(TaxScheme), cbc(ID)}, [&](El id) { other |= upperAscii(std::string(e.doc.text(id))) != "VAT"; });
+                 bool other = false;  // a tax scheme without an identifier counts as another than VAT
+                 e.doc.eachChild(s, cac(TaxScheme), [&](El t) {
+                     other |= upperAscii(std::string(e.doc.text(e.doc.child(t, cbc(ID))))) != "VAT";
+                 });
                  if (other) n += e.doc.count(s, {cbc(CompanyID)});
              });
              return n <= 1;
@@ -191,7 +193,7 @@ void addUblSyntaxRules(std::vector<Rule>& r) {
          [](Eval& e) {
              std::set<std::string> values;
              for (El x = 0; x < static_cast<El>(e.doc.size()); ++x)
-                 if (e.doc.is(x, cbc(PaymentID))) values.insert(e.doc.stringValue(x));
+                 if (e.doc.is(x, cbc(PaymentID))) values.insert(std::string(e.doc.text(x)));
              return values.size() <= 1;
          },
          "All payment instructions must carry the same remittance information (BT-83)."},
@@ -208,7 +210,7 @@ void addUblSyntaxRules(std::vector<Rule>& r) {
          [](Eval& e) {
              std::set<std::string> values;
              for (El x = 0; x < static_cast<El>(e.doc.size()); ++x)
-                 if (e.doc.is(x, cbc(PaymentMeansCode))) values.insert(e.doc.stringValue(x));
+                 if (e.doc.is(x, cbc(PaymentMeansCode))) values.insert(std::string(e.doc.text(x)));
              return values.size() <= 1;
          },
          "All payment instructions must have the same payment means code (BT-81)."},
@@ -244,7 +246,7 @@ void addUblSyntaxRules(std::vector<Rule>& r) {
              return code130 || (d.isCreditNote() && code50) || (!scheme && !d.has(e.ctx, {cbc(DocumentTypeCode)}));
          },
          "A scheme identifier and a document type code are only for the invoiced object identifier (type 130, or 50 in a credit note)."},
-        {"UBL-DT-01", E, "", S::Syntax, onAnyElement(amountOutsidePrice), [](Eval& e) { return charactersAfterPoint(e.doc.stringValue(e.ctx)) <= 2; },
+        {"UBL-DT-01", E, "", S::Syntax, onAnyElement(amountOutsidePrice), [](Eval& e) { return charactersAfterPoint(e.doc.text(e.ctx)) <= 2; },
          "An amount may have at most two decimals."},
         {"UBL-DT-06", E, "BT-125", S::Attachment, onAnyElement(binaryObject), [](Eval& e) { return e.doc.hasAttribute(e.ctx, "mimeCode"); },
          "An embedded document (BT-125) must state its mime code."},
@@ -318,10 +320,10 @@ void addUblSyntaxRules(std::vector<Rule>& r) {
          [](Eval& e) { return num(e.doc, e.ctx).has_value() && e.doc.firstChild(e.ctx) == kNoEl; },
          "The value must be a plain decimal number: digits, an optional sign and decimal point, no exponent or blanks."},
         {"XSD-DATE", E, "", S::Syntax, onAnyElement(ofKind<ValueKind::Date>),
-         [](Eval& e) { return XsDate::parse(e.doc.stringValue(e.ctx)).has_value(); },
+         [](Eval& e) { return XsDate::parse(e.doc.text(e.ctx)).has_value(); },
          "The value must be a real calendar date written as YYYY-MM-DD."},
         {"XSD-TIME", E, "", S::Syntax, onAnyElement(ofKind<ValueKind::Time>),
-         [](Eval& e) { return isXsTime(e.doc.stringValue(e.ctx)); }, "The value must be a time written as hh:mm:ss."},
+         [](Eval& e) { return isXsTime(e.doc.text(e.ctx)); }, "The value must be a time written as hh:mm:ss."},
         {"XSD-BOOLEAN", E, "", S::Syntax, onAnyElement(ofKind<ValueKind::Boolean>),
          [](Eval& e) { return indicator(e.doc, e.ctx).has_value() && e.doc.firstChild(e.ctx) == kNoEl; },
          "The value must be true or false."},
