@@ -12,9 +12,6 @@
 #include "checks/RuleHelpers.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <unordered_map>
 
 namespace kivora {
@@ -308,21 +305,6 @@ bool rateOf(Eval& e) {
     return false;
 }
 
-// The published per-rate check takes the taxable amount minus and plus one in
-// binary floating point (the text is read as xs:double there) and compares the
-// exact values of those doubles with the exact sum. The same here, so a sum
-// exactly one unit off is judged as the published rule judges it.
-Num doubleOffset(std::string_view text, double delta) {
-    const std::string t(trimXmlSpace(text));
-    if (t.empty()) return std::nullopt;
-    char* end = nullptr;
-    const double v = std::strtod(t.c_str(), &end);
-    if (end != t.c_str() + t.size() || !std::isfinite(v)) return std::nullopt;
-    char buf[512];
-    std::snprintf(buf, sizeof buf, "%.120f", v + delta);
-    return Dec::parse(buf);
-}
-
 // -08: the category's taxable amount in the VAT breakdown adds up.
 template <Cat C>
 bool taxableAmount(Eval& e) {
@@ -357,10 +339,13 @@ bool taxableAmount(Eval& e) {
             return;
         }
         const std::string key = rateKey(k.code, *rate);
-        const Num low = doubleOffset(d.text(taxableEl), -1.0), high = doubleOffset(d.text(taxableEl), 1.0);
+        // Strictly within one unit, in exact decimals. (The published expression
+        // takes the taxable amount minus and plus one in binary floating point, so
+        // there a sum exactly one unit off may pass, and one beside a 30-digit
+        // amount fails; no binary arithmetic decides a total here.)
         auto within = [&](int kind) {
             const Num sum = expected(kind, key, true);
-            return taxableEl != kNoEl && low && high && sum && *low < *sum && *high > *sum;
+            return taxable && sum && *taxable - Dec(1) < *sum && *taxable + Dec(1) > *sum;
         };
         auto found = [&](const std::unordered_map<std::string, bool>& m) { return m.count(key) > 0; };
         bool ok;
