@@ -1,5 +1,6 @@
 // Opening a document headless: read the file, split it into lines, parse it into
 // the node tree and hand the tree to TreeView1's model.
+#include "base/Files.h"
 #include "documents/DocumentText.h"
 #include "documents/XmlTree.h"
 #include "documents/ui/XmlTreeModel.h"

@@ -5,7 +5,7 @@
 // KIVORA_BENCH_PDF=file.pdf renders that file's first page instead of the
 // generated invoice page.
 
-#include "app/Files.h"
+#include "base/Files.h"
 #include "pdf/ExtractPDF.h"
 #include "pdf/PDFDoc.h"
 

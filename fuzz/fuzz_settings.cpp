@@ -2,6 +2,7 @@
 // and the translation lookup over every line of a language file.
 #include "app/Settings.h"
 #include "app/Translation.h"
+#include "base/Lines.h"
 
 #include <cstddef>
 #include <cstdint>

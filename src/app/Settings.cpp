@@ -1,7 +1,7 @@
 #include "app/Settings.h"
 
-#include "app/Files.h"
-#include "documents/DocumentText.h"
+#include "base/Files.h"
+#include "base/Lines.h"
 
 #include <cstdint>
 #include <limits>
@@ -9,20 +9,6 @@
 #include <sys/stat.h>
 
 namespace kivora {
-
-std::vector<std::string_view> splitTextLines(std::string_view text) {
-    std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c != '\n' && c != '\r') continue;
-        lines.push_back(text.substr(start, i - start));
-        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        start = i + 1;
-    }
-    if (start < text.size()) lines.push_back(text.substr(start));
-    return lines;
-}
 
 std::optional<int> parseSettingsNumber(std::string_view line) {
     std::size_t i = 0;

@@ -16,10 +16,6 @@ namespace kivora {
 inline constexpr const char* kSettingsFileName = "Kivora.cfg";
 inline constexpr const char* kSettingsSection = "[SETTINGS]";
 
-// Splits text into lines at CR LF, lone LF and lone CR. A line break at the very
-// end does not start another (empty) line.
-std::vector<std::string_view> splitTextLines(std::string_view text);
-
 // What a settings file holds. An empty optional is a line that cannot be read
 // (missing, or not a whole number for lines 1 to 5): the caller applies its default.
 struct StoredSettings {

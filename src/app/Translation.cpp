@@ -1,17 +1,13 @@
 #include "app/Translation.h"
 
-#include "app/Files.h"
-#include "app/Settings.h"
-#include "documents/DocumentText.h"
+#include "base/Ascii.h"
+#include "base/Files.h"
+#include "base/Lines.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <stdexcept>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace kivora {
 
@@ -106,39 +102,13 @@ std::string Translator::translate(const std::string& appDir, std::string& langua
 
 namespace {
 
-// The first line of a file, read from at most its first 64 KiB.
-std::string firstLineOf(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        throw std::runtime_error("Unable to open file \"" + path.string() + "\": " + std::strerror(errno));
-    FileDescriptor guard(fd);
-    std::string bytes(1 << 16, '\0');
-    std::size_t got = 0;
-    while (got < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            throw std::runtime_error("Unable to read file \"" + path.string() + "\": " + std::strerror(errno));
-        }
-        if (n == 0) break;
-        got += static_cast<std::size_t>(n);
-        if (std::memchr(bytes.data(), '\n', got) || std::memchr(bytes.data(), '\r', got)) break;
-    }
-    bytes.resize(got);
-    const std::size_t end = bytes.find_first_of("\r\n");
-    if (end != std::string::npos) bytes.resize(end);
-    return bytes;
-}
-
-char asciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // Alphabetical order, letter case ignored; texts equal but for case by their bytes.
 bool alphabetical(const std::string& a, const std::string& b) {
     const bool less = std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return static_cast<unsigned char>(asciiUpper(x)) < static_cast<unsigned char>(asciiUpper(y));
+        return static_cast<unsigned char>(upperAscii(x)) < static_cast<unsigned char>(upperAscii(y));
     });
     const bool greater = std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end(), [](char x, char y) {
-        return static_cast<unsigned char>(asciiUpper(x)) < static_cast<unsigned char>(asciiUpper(y));
+        return static_cast<unsigned char>(upperAscii(x)) < static_cast<unsigned char>(upperAscii(y));
     });
     return less || (!greater && a < b);
 }
@@ -158,7 +128,7 @@ std::vector<std::string> languageChoices(const std::string& appDir, std::vector<
         std::error_code typeError;
         if (!it->is_regular_file(typeError)) continue;
         try {
-            std::string first = firstLineOf(it->path());
+            std::string first = readFirstLine(it->path());
             if (first.size() > 5) choices.push_back(std::move(first));
         } catch (const std::exception& e) {
             errors.emplace_back(e.what());

@@ -4,6 +4,7 @@
 #include "app/ui/Prompts.h"
 #include "app/ui/Snapshot.h"
 #include "checks/Validate.h"
+#include "invoice/ModelJson.h"
 #include "pdf/ui/PdfCommands.h"
 
 #include <QApplication>
@@ -26,6 +27,7 @@ const char* const kUsage =
     "Usage: kivora [FILE]\n"
     "       kivora --dump FILE [--lang XX]     print the window's contents after opening FILE as JSON\n"
     "       kivora --screenshot OUT.png FILE   open FILE, render the window, save it as a PNG\n"
+    "       kivora --dump-model FILE           print FILE's invoice as its EN 16931 business terms in JSON\n"
     "       kivora --extract-pdf FILE OUT.pdf  save the PDF embedded in FILE as OUT.pdf\n"
     "       kivora --render FILE OUT.png [--page N] [--zoom Z]\n"
     "                                          draw page N (from 1) of FILE's PDF at zoom Z (55) as a PNG\n"
@@ -108,6 +110,16 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (a == "--dump" || a == "--screenshot") return runHeadless(argc, argv, args);
+        if (a == "--dump-model") {
+            if (args.size() != 2) return usageError("--dump-model needs FILE");
+            try {
+                std::cout << dumpModelFile(args[1]);
+                return 0;
+            } catch (const std::exception& e) {
+                std::cerr << "kivora: " << e.what() << "\n";
+                return 2;
+            }
+        }
         if (a == "--extract-pdf") return runExtractPdfCommand(args);
         if (a == "--render") return runRenderCommand(args);
         if (a == "--validate") return runValidateCommand({args.begin() + 1, args.end()}, std::cout, std::cerr);

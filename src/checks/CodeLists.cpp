@@ -1,8 +1,15 @@
 // Generated once from the code lists of EN 16931 validation artefacts 1.3.16 and
-// checked by hand; each table is sorted so membership is a binary search.
+// checked by hand; each table is sorted so membership is a binary search. The
+// countries, payment means and VAT categories are the readable invoice's tables
+// (invoice/CodeLists.h), which hold exactly the artefacts' codes; its currency
+// and unit tables differ from the artefacts' (other ISO 4217 edition, the common
+// units only), so the checks keep their own.
 #include "checks/CodeLists.h"
 
+#include "invoice/CodeLists.h"
+
 #include <algorithm>
+#include <vector>
 
 namespace kivora {
 
@@ -126,38 +133,6 @@ constexpr std::string_view kItemClassification[] = {
     "STM", "STN", "STO", "STP", "STQ", "STR", "STS", "STT", "STU", "STV", "STW", "STX", "STY", "STZ", "SUA", "SUB",
     "SUC", "SUD", "SUE", "SUF", "SUG", "SUH", "SUI", "SUJ", "SUK", "SUL", "SUM", "TG", "TSN", "TSO", "TSP", "TSQ",
     "TSR", "TSS", "TST", "TSU", "UA", "UP", "VN", "VP", "VS", "VX", "ZZZ",
-};
-
-// ISO 3166-1 alpha-2 country codes (with 1A Kosovo and XI Northern Ireland): 251 codes.
-constexpr std::string_view kCountry[] = {
-    "1A", "AD", "AE", "AF", "AG", "AI", "AL", "AM", "AO", "AQ", "AR", "AS", "AT", "AU", "AW", "AX", "AZ", "BA", "BB",
-    "BD", "BE", "BF", "BG", "BH", "BI", "BJ", "BL", "BM", "BN", "BO", "BQ", "BR", "BS", "BT", "BV", "BW", "BY", "BZ",
-    "CA", "CC", "CD", "CF", "CG", "CH", "CI", "CK", "CL", "CM", "CN", "CO", "CR", "CU", "CV", "CW", "CX", "CY", "CZ",
-    "DE", "DJ", "DK", "DM", "DO", "DZ", "EC", "EE", "EG", "EH", "ER", "ES", "ET", "FI", "FJ", "FK", "FM", "FO", "FR",
-    "GA", "GB", "GD", "GE", "GF", "GG", "GH", "GI", "GL", "GM", "GN", "GP", "GQ", "GR", "GS", "GT", "GU", "GW", "GY",
-    "HK", "HM", "HN", "HR", "HT", "HU", "ID", "IE", "IL", "IM", "IN", "IO", "IQ", "IR", "IS", "IT", "JE", "JM", "JO",
-    "JP", "KE", "KG", "KH", "KI", "KM", "KN", "KP", "KR", "KW", "KY", "KZ", "LA", "LB", "LC", "LI", "LK", "LR", "LS",
-    "LT", "LU", "LV", "LY", "MA", "MC", "MD", "ME", "MF", "MG", "MH", "MK", "ML", "MM", "MN", "MO", "MP", "MQ", "MR",
-    "MS", "MT", "MU", "MV", "MW", "MX", "MY", "MZ", "NA", "NC", "NE", "NF", "NG", "NI", "NL", "NO", "NP", "NR", "NU",
-    "NZ", "OM", "PA", "PE", "PF", "PG", "PH", "PK", "PL", "PM", "PN", "PR", "PS", "PT", "PW", "PY", "QA", "RE", "RO",
-    "RS", "RU", "RW", "SA", "SB", "SC", "SD", "SE", "SG", "SH", "SI", "SJ", "SK", "SL", "SM", "SN", "SO", "SR", "SS",
-    "ST", "SV", "SX", "SY", "SZ", "TC", "TD", "TF", "TG", "TH", "TJ", "TK", "TL", "TM", "TN", "TO", "TR", "TT", "TV",
-    "TW", "TZ", "UA", "UG", "UM", "US", "UY", "UZ", "VA", "VC", "VE", "VG", "VI", "VN", "VU", "WF", "WS", "XI", "YE",
-    "YT", "ZA", "ZM", "ZW",
-};
-
-// UNTDID 4461 payment means codes: 84 codes.
-constexpr std::string_view kPaymentMeans[] = {
-    "1", "10", "11", "12", "13", "14", "15", "16", "17", "18", "19", "2", "20", "21", "22", "23", "24", "25", "26",
-    "27", "28", "29", "3", "30", "31", "32", "33", "34", "35", "36", "37", "38", "39", "4", "40", "41", "42", "43",
-    "44", "45", "46", "47", "48", "49", "5", "50", "51", "52", "53", "54", "55", "56", "57", "58", "59", "6", "60",
-    "61", "62", "63", "64", "65", "66", "67", "68", "69", "7", "70", "74", "75", "76", "77", "78", "8", "9", "91",
-    "92", "93", "94", "95", "96", "97", "98", "ZZZ",
-};
-
-// UNTDID 5305 duty or tax or fee category codes, the EN 16931 subset: 10 codes.
-constexpr std::string_view kVatCategory[] = {
-    "AE", "B", "E", "G", "K", "L", "M", "O", "S", "Z",
 };
 
 // UNTDID 5189 allowance reason codes: 19 codes.
@@ -383,6 +358,13 @@ constexpr std::string_view kMimeCodes[] = {
     "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet", "image/jpeg", "image/png", "text/csv",
 };
 
+// The codes of one of the readable invoice's lists, in its order (byte order).
+std::vector<std::string_view> codesOf(std::span<const CodeName> list) {
+    std::vector<std::string_view> codes;
+    for (const CodeName& c : list) codes.push_back(c.code);
+    return codes;
+}
+
 } // namespace
 
 std::span<const std::string_view> codeListEntries(CodeList list) {
@@ -393,9 +375,18 @@ std::span<const std::string_view> codeListEntries(CodeList list) {
     case CodeList::ReferenceQualifier: return kReferenceQualifier;
     case CodeList::Icd: return kIcd;
     case CodeList::ItemClassification: return kItemClassification;
-    case CodeList::Country: return kCountry;
-    case CodeList::PaymentMeans: return kPaymentMeans;
-    case CodeList::VatCategory: return kVatCategory;
+    case CodeList::Country: {
+        static const std::vector<std::string_view> codes = codesOf(countryCodes());
+        return codes;
+    }
+    case CodeList::PaymentMeans: {
+        static const std::vector<std::string_view> codes = codesOf(paymentMeansCodes());
+        return codes;
+    }
+    case CodeList::VatCategory: {
+        static const std::vector<std::string_view> codes = codesOf(vatCategoryCodes());
+        return codes;
+    }
     case CodeList::AllowanceReason: return kAllowanceReason;
     case CodeList::ChargeReason: return kChargeReason;
     case CodeList::VatExemptionReason: return kVatExemptionReason;

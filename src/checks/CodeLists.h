@@ -1,6 +1,6 @@
 #pragma once
 // The code lists of the EN 16931 rules (BR-CL-…), as the validation artefacts
-// 1.3.16 define them. Membership is exact: the caller passes the value with its
+// 1.3.16 define them (three of them shared with the readable invoice's tables). Membership is exact: the caller passes the value with its
 // white space normalized, as the rules read it.
 
 #include <cstdint>

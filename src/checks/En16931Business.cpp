@@ -268,7 +268,7 @@ bool subtotalTax(Eval& e) {
     if (!percent) return false;
     if (percent->rounded(0).isZero()) return roundsToZero(tax);
     if (!tax || !taxable) return false;
-    const Dec expected = (taxable->abs() * *percent).shiftedRight(2).rounded(2);
+    const Dec expected = percentOf(taxable->abs(), *percent);
     const Dec one(1);
     return tax->abs() - one < expected && tax->abs() + one > expected;
 }

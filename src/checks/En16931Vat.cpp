@@ -57,7 +57,19 @@ CategoryRef readCategory(const RuleDocument& d, El cat) {
     return c;
 }
 
-std::string rateKey(const std::string& code, const Dec& rate) { return code + '|' + rate.toString(); }
+// A rate as a key: equal rates give equal keys ("21", "21.0" and "21.00" alike).
+std::string rateKey(const std::string& code, const Dec& rate) {
+    std::string r = rate.toString();
+    if (r.find('.') != std::string::npos) {
+        r.erase(r.find_last_not_of('0') + 1);
+        if (r.back() == '.') r.pop_back();
+    }
+    if (r == "-0") r.erase(0, 1);  // no negative zero
+    std::string key = code;
+    key += '|';
+    key += r;
+    return key;
+}
 
 struct Counts {
     int taxCategoryVat = 0;         // //cac:TaxCategory[VAT], any place
@@ -372,7 +384,7 @@ bool taxAmount(Eval& e) {
     const Num taxable = num(d, d.child(subtotalEl, cbc(TaxableAmount)));
     const Num rate = num(d, d.child(e.ctx, cbc(Percent)));
     if (!tax || !taxable || !rate) return false;
-    const Dec expected = (taxable->abs() * *rate).shiftedRight(2).rounded(2);
+    const Dec expected = percentOf(taxable->abs(), *rate);
     return tax->abs() - Dec(1) < expected && tax->abs() + Dec(1) > expected;
 }
 

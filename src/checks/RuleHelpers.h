@@ -5,6 +5,7 @@
 
 #include "checks/Rules.h"
 #include "checks/XsValues.h"
+#include "invoice/Decimal.h"
 
 #include <optional>
 #include <string>
@@ -12,7 +13,7 @@
 
 namespace kivora {
 
-using Dec = XsDecimal;
+using Dec = Decimal;  // exact xs:decimal arithmetic, the model's number
 // A number read from the document: empty when the element is missing or its
 // text is not an xs:decimal (either way no comparison with it holds).
 using Num = std::optional<Dec>;
@@ -34,6 +35,11 @@ inline Num numAt(const RuleDocument& d, El e, Path path) { return num(d, d.first
 inline bool same(const Num& a, const Num& b) { return a && b && *a == *b; }
 // round(x * 100) div 100
 inline Num round2(const Num& x) { return x ? Num(x->rounded(2)) : std::nullopt; }
+// taxable × rate div 100, rounded as the rules round a tax amount: round(x * 100) div 100.
+inline Dec percentOf(const Dec& amount, const Dec& rate) {
+    static const Dec hundredth = *Dec::parse("0.01");
+    return (amount * rate * hundredth).rounded(2);
+}
 inline Num plus(const Num& a, const Num& b) { return a && b ? Num(*a + *b) : std::nullopt; }
 inline Num minus(const Num& a, const Num& b) { return a && b ? Num(*a - *b) : std::nullopt; }
 

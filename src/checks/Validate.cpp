@@ -1,7 +1,8 @@
 #include "checks/Validate.h"
 
 #include "checks/CheckTexts.h"
-#include "documents/DocumentText.h"
+#include "base/Files.h"
+#include "base/Utf8.h"
 #include "documents/XmlTree.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "documents/CodeTables.h"
 
-#include "documents/NodeWalk.h"
+#include "base/Ascii.h"
 
 #include <array>
 #include <utility>

@@ -3,6 +3,8 @@
 // and as the editing commands rewrite them. Lines are UTF-8 byte strings without
 // their line-break characters.
 
+#include "base/Lines.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -13,9 +15,6 @@ namespace kivora {
 
 // How the file's bytes were encoded; kept so the text can be written back alike.
 enum class TextEncoding { Utf8, Utf8Bom, Utf16LE, Utf16BE };
-
-// The kind of the file's first line break (files that mix kinds keep the first).
-enum class LineBreak { CrLf, Lf, Cr };
 
 class DocumentText {
 public:
@@ -48,6 +47,7 @@ public:
     void replaceLines(std::size_t first, std::size_t count, std::vector<std::string> lines);
 
     TextEncoding encoding() const { return encoding_; }
+    // The kind of the file's first line break (files that mix kinds keep the first).
     LineBreak lineBreak() const { return lineBreak_; }
     bool endsWithBreak() const { return finalBreak_; }
 
@@ -62,18 +62,6 @@ private:
     std::uint64_t revision_ = 0;
 };
 
-// Reads a whole file into memory; throws std::runtime_error with the system's
-// reason when the file cannot be opened or read.
-std::string readFileBytes(const std::filesystem::path& path);
-
-// Decodes the UTF-8 character at text[i] and moves i past it; an invalid,
-// overlong or truncated sequence gives U+FFFD and moves i by one byte.
-char32_t decodeUtf8(std::string_view text, std::size_t& i);
-
-// Converts UTF-16 code units (little or big endian bytes) to UTF-8; unpaired
-// surrogates become U+FFFD.
-std::string utf16ToUtf8(std::string_view bytes, bool bigEndian);
-
 // Recognition key of a document: the first line with bytes 0..32 removed at both
 // ends, cut to 5 bytes, ASCII a-z upper-cased. "<?XML" is XML, "%PDF-" a PDF.
 std::string recognitionKey(std::string_view firstLine);
@@ -81,7 +69,13 @@ std::string recognitionKey(std::string_view firstLine);
 enum class DocumentKind { Xml, Pdf, Unknown };
 DocumentKind recognise(std::string_view firstLine);
 
-// Removes bytes 0..32 from both ends.
-std::string_view trimControl(std::string_view text);
+// The first line of a file's bytes as DocumentText::loadBytes makes it: the
+// byte-order mark dropped, UTF-16 converted, cut at the first CR or LF.
+std::string firstTextLine(std::string_view bytes);
+
+// Whether a file's bytes (or its first line) are a PDF: the recognition key of
+// its first line is "%PDF-". The one rule for opening a document, choosing a
+// PDF to attach and rendering a file from the command line.
+bool isPdf(std::string_view bytes);
 
 } // namespace kivora

@@ -3,6 +3,7 @@
 // (UBL invoices and credit notes, VAT declarations) is written in. All texts are
 // UTF-8 byte strings; positions and limits count bytes.
 
+#include "base/Ascii.h"
 #include "documents/XmlTree.h"
 
 #include <cstddef>
@@ -15,24 +16,6 @@ namespace kivora {
 // Index of a node in the tree's preorder vector.
 using NodeIndex = std::int32_t;
 inline constexpr NodeIndex kNoNode = -1;
-
-// ASCII a-z upper-cased, every other byte unchanged.
-constexpr char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-std::string upperAscii(std::string_view text);
-
-// Byte-wise, case-sensitive substring test.
-inline bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
-
-// Position (0-based) of upperPart (itself upper case) in the upper-cased text, or
-// npos: a case-insensitive search on ASCII letters, without building the copy.
-std::size_t upperFind(std::string_view text, std::string_view upperPart);
-// "Upper text contains upperPart".
-inline bool upperContains(std::string_view text, std::string_view upperPart) {
-    return upperFind(text, upperPart) != std::string_view::npos;
-}
-
-// Whether the upper-cased text equals upperText exactly.
-bool upperEquals(std::string_view text, std::string_view upperText);
 
 // Text of a caption from its 7th byte on, at most limit bytes; empty when the
 // caption is shorter than 7 bytes. For a text node ("#text " + text) this is the text.

@@ -1,7 +1,8 @@
 #include "documents/UblReader.h"
 
+#include "base/Ascii.h"
+#include "base/Utf8.h"
 #include "documents/CodeTables.h"
-#include "documents/DocumentText.h"
 #include "documents/NodeWalk.h"
 
 #include <algorithm>

@@ -1,5 +1,6 @@
 #include "documents/VatReader.h"
 
+#include "base/Ascii.h"
 #include "documents/NodeWalk.h"
 
 namespace kivora {

@@ -1,6 +1,7 @@
 #include "documents/XmlTree.h"
 
-#include "documents/DocumentText.h"
+#include "base/Ascii.h"
+#include "base/Utf8.h"
 
 #include <algorithm>
 #include <cstring>
@@ -23,15 +24,8 @@ constexpr int kCp1252High[32] = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
-std::string upperAscii(const XML_Char* name) {
-    std::string s(name ? name : "");
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
-
 int XMLCALL unknownEncoding(void*, const XML_Char* name, XML_Encoding* info) {
-    const std::string n = upperAscii(name);
+    const std::string n = upperAscii(name ? name : "");
     if (n != "WINDOWS-1252" && n != "CP1252" && n != "X-CP1252") return XML_STATUS_ERROR;
     for (int b = 0; b < 256; ++b) info->map[b] = b;
     for (int b = 0; b < 32; ++b) info->map[0x80 + b] = kCp1252High[b];
@@ -39,23 +33,6 @@ int XMLCALL unknownEncoding(void*, const XML_Char* name, XML_Encoding* info) {
     info->convert = nullptr;
     info->release = nullptr;
     return XML_STATUS_OK;
-}
-
-// A UTF-8 name as UTF-16 code units, for ordering attributes by them.
-std::u16string toUtf16(std::string_view utf8) {
-    std::u16string units;
-    units.reserve(utf8.size());
-    for (std::size_t i = 0; i < utf8.size();) {
-        char32_t cp = decodeUtf8(utf8, i);
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            units.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-            units.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-        } else {
-            units.push_back(static_cast<char16_t>(cp));
-        }
-    }
-    return units;
 }
 
 bool isXmlWhitespace(std::string_view text) {
@@ -75,35 +52,72 @@ CodeUnit codeUnitOf(std::string_view bytes) {
     return CodeUnit::Byte;
 }
 
-// Line breaks (CR LF, LF, CR, as the reader counts them) inside `range`, leaving
-// out one that ends it: the break belongs to the line of the range's last byte.
-std::uint32_t innerLineBreaks(std::string_view range, CodeUnit unit) {
-    const std::size_t width = unit == CodeUnit::Byte ? 1 : 2;
-    auto at = [&](std::size_t k) -> unsigned {
-        const auto lo = static_cast<unsigned char>(range[k * width]);
-        if (unit == CodeUnit::Byte) return lo;
-        const auto hi = static_cast<unsigned char>(range[k * width + 1]);
-        return unit == CodeUnit::Utf16LE ? lo | hi << 8 : lo << 8 | hi;
-    };
-    std::size_t n = range.size() / width;
-    if (n > 0 && at(n - 1) == '\n') {
-        --n;
-        if (n > 0 && at(n - 1) == '\r') --n;
-    } else if (n > 0 && at(n - 1) == '\r') {
-        --n;
-    }
-    std::uint32_t breaks = 0;
-    for (std::size_t k = 0; k < n; ++k) {
-        const unsigned u = at(k);
-        if (u == '\n') {
-            ++breaks;
-        } else if (u == '\r') {
-            ++breaks;
-            if (k + 1 < n && at(k + 1) == '\n') ++k;
+// Line breaks in the parsed bytes, counted as the reader counts them: LF, CR LF
+// and a lone CR are one break each.
+class LineCounter {
+public:
+    LineCounter(std::string_view bytes, CodeUnit unit) : bytes_(bytes), unit_(unit) {}
+
+    // The 1-based line of the byte at `offset`. The reader's events come in
+    // document order, so the count goes on from the last offset asked for.
+    std::uint32_t lineAt(std::uint64_t offset) {
+        if (offset < at_) {
+            at_ = 0;
+            line_ = 1;
         }
+        line_ += breaks(at_, offset);
+        at_ = offset;
+        return static_cast<std::uint32_t>(std::min<std::uint64_t>(line_, UINT32_MAX));
     }
-    return breaks;
-}
+
+    // The line of the last byte of [begin, end), given the line of its first: a
+    // break that ends the range belongs to the line it ends.
+    std::uint32_t lastLine(std::uint64_t begin, std::uint64_t end, std::uint32_t firstLine) const {
+        const std::size_t width = unit_ == CodeUnit::Byte ? 1 : 2;
+        if (end >= begin + width && unitAt(end - width) == '\n') end -= width;
+        if (end >= begin + width && unitAt(end - width) == '\r') end -= width;
+        return static_cast<std::uint32_t>(std::min<std::uint64_t>(firstLine + breaks(begin, end), UINT32_MAX));
+    }
+
+private:
+    unsigned unitAt(std::uint64_t k) const {
+        const auto lo = static_cast<unsigned char>(bytes_[k]);
+        if (unit_ == CodeUnit::Byte) return lo;
+        const auto hi = static_cast<unsigned char>(bytes_[k + 1]);
+        return unit_ == CodeUnit::Utf16LE ? lo | hi << 8 : lo << 8 | hi;
+    }
+
+    // Breaks in [from, to): every LF, and every CR not followed by an LF.
+    std::uint64_t breaks(std::uint64_t from, std::uint64_t to) const {
+        to = std::min<std::uint64_t>(to, bytes_.size());
+        std::uint64_t count = 0;
+        if (unit_ == CodeUnit::Byte) {
+            const char* const base = bytes_.data();
+            for (const char* p = base + from; p < base + to; ++count) {
+                p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(base + to - p)));
+                if (!p) break;
+                ++p;
+            }
+            for (const char* p = base + from; p < base + to;) {
+                p = static_cast<const char*>(std::memchr(p, '\r', static_cast<std::size_t>(base + to - p)));
+                if (!p) break;
+                ++p;
+                if (p == base + bytes_.size() || *p != '\n') ++count;
+            }
+            return count;
+        }
+        for (std::uint64_t k = from; k + 1 < to; k += 2) {
+            const unsigned u = unitAt(k);
+            if (u == '\n' || (u == '\r' && (k + 3 >= bytes_.size() || unitAt(k + 2) != '\n'))) ++count;
+        }
+        return count;
+    }
+
+    std::string_view bytes_;
+    CodeUnit unit_;
+    std::uint64_t at_ = 0;
+    std::uint64_t line_ = 1;
+};
 
 constexpr std::string_view kXmlNamespace = "http://www.w3.org/XML/1998/namespace";
 
@@ -117,7 +131,7 @@ std::string_view prefixOf(std::string_view name) {
 
 class XmlTreeBuilder {
 public:
-    XmlTreeBuilder(XmlTree& tree, std::string_view bytes) : tree_(tree), bytes_(bytes), unit_(codeUnitOf(bytes)) {
+    XmlTreeBuilder(XmlTree& tree, std::string_view bytes) : tree_(tree), bytes_(bytes), lines_(bytes, codeUnitOf(bytes)) {
         tree_.namespaces_.emplace_back();
     }
     void setParser(XML_Parser parser) { parser_ = parser; }
@@ -127,7 +141,7 @@ public:
         const std::int32_t index = addNode(XmlNodeKind::Element);
         XmlTree::Detail& detail = tree_.details_.back();
         detail.span.begin = eventBegin();
-        detail.span.firstLine = eventLine();
+        detail.span.firstLine = eventLine(detail.span.begin);
         const std::string_view qualified(name);
         detail.nameLength = static_cast<std::uint32_t>(qualified.size());
 
@@ -151,7 +165,7 @@ public:
             for (std::size_t k = 0; k < count; ++k) order[k] = k;
             if (count > 1) {
                 std::vector<std::u16string> keys(count);
-                for (std::size_t k = 0; k < count; ++k) keys[k] = toUtf16(atts[2 * k]);
+                for (std::size_t k = 0; k < count; ++k) keys[k] = utf8ToUtf16Units(atts[2 * k]);
                 std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
                     if (keys[a].size() != keys[b].size()) return keys[a].size() < keys[b].size();
                     return keys[a] < keys[b];
@@ -177,7 +191,7 @@ public:
             XmlSpan& span = tree_.details_[static_cast<std::size_t>(open_.back())].span;
             const std::uint64_t begin = eventBegin();
             span.end = std::max(eventEnd(begin), span.begin);
-            span.lastLine = lastLine(begin, span.end, eventLine());
+            span.lastLine = lines_.lastLine(begin, span.end, eventLine(begin));
             forgetDeclarations();
             open_.pop_back();
         }
@@ -193,7 +207,7 @@ public:
         // The reader hands text over a line at a time, a line break as an event of
         // its own, so the line an event starts on is the line of its last byte.
         const std::uint64_t begin = eventBegin();
-        const std::uint32_t line = eventLine();
+        const std::uint32_t line = eventLine(begin);
         if (text_.empty()) {
             textSpan_.begin = begin;
             textSpan_.firstLine = line;
@@ -221,7 +235,7 @@ public:
         inCData_ = true;
         cdata_.clear();
         cdataSpan_.begin = eventBegin();
-        cdataSpan_.firstLine = eventLine();
+        cdataSpan_.firstLine = eventLine(cdataSpan_.begin);
     }
 
     void endCData() {
@@ -229,7 +243,7 @@ public:
         inCData_ = false;
         const std::uint64_t begin = eventBegin();
         cdataSpan_.end = std::max(eventEnd(begin), cdataSpan_.begin);
-        cdataSpan_.lastLine = eventLine();
+        cdataSpan_.lastLine = eventLine(begin);
         addLeaf(XmlNodeKind::CData, "#cdata-section", cdata_, cdataSpan_);
         cdata_.clear();
     }
@@ -246,20 +260,14 @@ private:
         const int count = XML_GetCurrentByteCount(parser_);
         return std::min<std::uint64_t>(begin + static_cast<std::uint64_t>(std::max(count, 0)), bytes_.size());
     }
-    std::uint32_t eventLine() const {
-        return static_cast<std::uint32_t>(std::min<XML_Size>(XML_GetCurrentLineNumber(parser_), UINT32_MAX));
-    }
-    std::uint32_t lastLine(std::uint64_t begin, std::uint64_t end, std::uint32_t firstLine) const {
-        if (end <= begin) return firstLine;
-        const std::uint64_t breaks = innerLineBreaks(bytes_.substr(begin, end - begin), unit_);
-        return static_cast<std::uint32_t>(std::min<std::uint64_t>(firstLine + breaks, UINT32_MAX));
-    }
-    XmlSpan eventSpan() const {
+    // The line of the event's first byte; asked for once per event, in order.
+    std::uint32_t eventLine(std::uint64_t begin) { return lines_.lineAt(begin); }
+    XmlSpan eventSpan() {
         XmlSpan span;
         span.begin = eventBegin();
         span.end = eventEnd(span.begin);
-        span.firstLine = eventLine();
-        span.lastLine = lastLine(span.begin, span.end, span.firstLine);
+        span.firstLine = eventLine(span.begin);
+        span.lastLine = lines_.lastLine(span.begin, span.end, span.firstLine);
         return span;
     }
 
@@ -352,8 +360,8 @@ private:
     }
 
     XmlTree& tree_;
-    std::string_view bytes_;  // what the reader parses, for line breaks inside an event
-    CodeUnit unit_;
+    std::string_view bytes_;  // what the reader parses
+    LineCounter lines_;
     XML_Parser parser_ = nullptr;
     std::vector<std::int32_t> open_;       // the open elements, innermost last
     std::vector<std::int32_t> lastChild_;  // per node, its last child so far

@@ -1,5 +1,7 @@
 #include "editing/PartyEdit.h"
 
+#include "base/Ascii.h"
+#include "base/Utf8.h"
 #include "editing/XmlEscape.h"
 
 #include <algorithm>
@@ -12,21 +14,10 @@ const char* const kPartyEditMessage =
 
 namespace {
 
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool equalsUpper(std::string_view text, std::string_view upperKeyword) {
-    if (text.size() != upperKeyword.size()) return false;
-    for (std::size_t k = 0; k < text.size(); ++k)
-        if (upper(text[k]) != upperKeyword[k]) return false;
-    return true;
-}
-
-bool continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
 // The first `count` bytes of text, taking in the rest of a character they cut.
 std::size_t prefixEnd(std::string_view text, std::size_t count) {
     std::size_t end = std::min(count, text.size());
-    while (end < text.size() && continuation(text[end])) ++end;
+    while (end < text.size() && utf8::isContinuation(text[end])) ++end;
     return end;
 }
 
@@ -34,7 +25,7 @@ std::size_t prefixEnd(std::string_view text, std::size_t count) {
 std::string_view boundedPiece(std::string_view text, std::size_t start, std::size_t count) {
     if (start >= text.size()) return {};
     std::size_t end = std::min(text.size(), start + count);
-    while (end > start && end < text.size() && continuation(text[end])) --end;
+    while (end > start && end < text.size() && utf8::isContinuation(text[end])) --end;
     return text.substr(start, end - start);
 }
 
@@ -93,10 +84,10 @@ std::optional<PartySection> findPartySection(const DocumentText& text, Party par
     const Tags tags = partyTags(party);
     const std::size_t n = text.count();
     for (std::size_t i = 0; i < n; ++i) {
-        if (!equalsUpper(trimControl(text.line(i)), tags.opening)) continue;
+        if (!upperEquals(trimControl(text.line(i)), tags.opening)) continue;
         PartySection section{i, i + 1, n};
         for (std::size_t j = i + 1; j < n; ++j)
-            if (equalsUpper(trimControl(text.line(j)), tags.closing)) {
+            if (upperEquals(trimControl(text.line(j)), tags.closing)) {
                 section.end = j;
                 break;
             }
@@ -105,18 +96,11 @@ std::optional<PartySection> findPartySection(const DocumentText& text, Party par
     return std::nullopt;
 }
 
-bool containsUpper(std::string_view line, std::string_view upperKeyword) {
-    if (upperKeyword.empty()) return true;
-    const auto it = std::search(line.begin(), line.end(), upperKeyword.begin(), upperKeyword.end(),
-                                [](char a, char b) { return upper(a) == b; });
-    return it != line.end();
-}
-
 std::optional<std::size_t> findElementLine(const DocumentText& text, std::size_t from, std::size_t end,
                                            std::string_view upperKeyword) {
     end = std::min(end, text.count());
     for (std::size_t i = from; i < end; ++i)
-        if (containsUpper(text.line(i), upperKeyword)) return i;
+        if (upperContains(text.line(i), upperKeyword)) return i;
     return std::nullopt;
 }
 
@@ -135,7 +119,7 @@ std::string normaliseVatNumber(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (const char c : text)
-        if (c != '.' && c != ' ') out += upper(c);
+        if (c != '.' && c != ' ') out += upperAscii(c);
     return out;
 }
 
@@ -156,7 +140,7 @@ PartyEditResult editPartyLine(DocumentText& text, Party party, PartyField field,
     if (field == PartyField::Name) {
         const std::string registration = elementLine("RegistrationName", boxText);
         for (std::size_t i = *line + 1; i < section->end; ++i)
-            if (containsUpper(text.line(i), kRegistrationNameKeyword)) setLine(text, i, registration, result);
+            if (upperContains(text.line(i), kRegistrationNameKeyword)) setLine(text, i, registration, result);
     }
     result.complete = true;
     return result;

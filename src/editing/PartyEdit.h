@@ -41,9 +41,6 @@ struct PartySection {
 // first later line that is the bare closing tag.
 std::optional<PartySection> findPartySection(const DocumentText& text, Party party);
 
-// True when the line, upper-cased (ASCII), contains the upper-case keyword.
-bool containsUpper(std::string_view line, std::string_view upperKeyword);
-
 // The first line in [from, end) that contains the keyword (upper-cased test).
 std::optional<std::size_t> findElementLine(const DocumentText& text, std::size_t from, std::size_t end,
                                            std::string_view upperKeyword);

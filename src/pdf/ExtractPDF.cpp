@@ -1,56 +1,16 @@
 #include "pdf/ExtractPDF.h"
 
-#include "app/Files.h"
+#include "base/Files.h"
+#include "base/Lines.h"
 #include "pdf/Base64.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <vector>
-#include <unistd.h>
 
 namespace kivora {
 
 namespace {
 
 constexpr std::string_view kMime = "application/pdf";
-
-// The lines of a text: a line ends at CR, LF or CR LF, and the break is never
-// part of the line.
-class LineReader {
-public:
-    explicit LineReader(std::string_view text) : text_(text) {}
-    bool next(std::string_view& line) {
-        if (pos_ >= text_.size()) return false;
-        const std::size_t end = lineBreak(pos_);
-        if (end == std::string_view::npos) {
-            line = text_.substr(pos_);
-            pos_ = text_.size();
-            return true;
-        }
-        line = text_.substr(pos_, end - pos_);
-        pos_ = end + 1;
-        if (text_[end] == '\r' && pos_ < text_.size() && text_[pos_] == '\n') ++pos_;
-        return true;
-    }
-
-private:
-    // The position of the next CR or LF from pos on, or npos.
-    std::size_t lineBreak(std::size_t pos) const {
-        const char* const begin = text_.data();
-        const char* p = begin + pos;
-        const char* const end = begin + text_.size();
-        for (; p < end; ++p) {
-            const unsigned char c = static_cast<unsigned char>(*p);
-            if (c <= '\r' && (c == '\n' || c == '\r')) return static_cast<std::size_t>(p - begin);
-        }
-        return std::string_view::npos;
-    }
-
-    std::string_view text_;
-    std::size_t pos_ = 0;
-};
 
 // Everything after the first occurrence of marker, or nothing.
 std::optional<std::string_view> after(std::string_view text, std::string_view marker) {
@@ -59,38 +19,11 @@ std::optional<std::string_view> after(std::string_view text, std::string_view ma
     return text.substr(at + marker.size());
 }
 
-std::string readWholeFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw std::runtime_error("Unable to open file \"" + path + "\": " + std::strerror(errno));
-    FileDescriptor guard(fd);
-    struct stat st {};
-    if (::fstat(fd, &st) != 0)
-        throw std::runtime_error("Unable to read file \"" + path + "\": " + std::strerror(errno));
-    if (S_ISDIR(st.st_mode)) throw std::runtime_error("Unable to read file \"" + path + "\": " + std::strerror(EISDIR));
-    std::string bytes;
-    if (st.st_size > 0) bytes.reserve(static_cast<std::size_t>(st.st_size));
-    char buffer[1 << 16];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            throw std::runtime_error("Unable to read file \"" + path + "\": " + std::strerror(errno));
-        }
-        if (n == 0) break;
-        bytes.append(buffer, static_cast<std::size_t>(n));
-    }
-    return bytes;
-}
-
-} // namespace
-
-namespace {
-
 // The payload as pieces of the document (the rest of the start tag's line and
 // the lines after it), cut before the first "<"; nothing when no line
 // mentions "application/pdf". Continuation lines join without separator.
 std::optional<std::vector<std::string_view>> payloadPieces(std::string_view document) {
-    LineReader lines(document);
+    LineSplitter lines(document);
     std::string_view line;
     std::optional<std::string_view> rest;
     while (lines.next(line)) {
@@ -156,7 +89,7 @@ std::optional<std::string> extractPdfBytes(std::string_view document) {
 }
 
 ExtractResult ExtractPDFFromUBL(const std::string& SourceFile, const std::string& TargetFile) {
-    std::optional<std::string> pdf = extractPdfBytes(readWholeFile(SourceFile));
+    std::optional<std::string> pdf = extractPdfBytes(readFileBytes(SourceFile));
     if (!pdf) throw NoEmbeddedPdfError();
     // An empty result is never written: an existing file of that name keeps
     // its contents, and no empty file is left behind.

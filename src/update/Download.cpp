@@ -1,6 +1,6 @@
 #include "update/Download.h"
 
-#include "app/Files.h"
+#include "base/Files.h"
 
 #include <cerrno>
 #include <curl/curl.h>

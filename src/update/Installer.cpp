@@ -1,6 +1,6 @@
 #include "update/Installer.h"
 
-#include "app/Files.h"
+#include "base/Files.h"
 #include "update/Download.h"
 
 #include <cerrno>

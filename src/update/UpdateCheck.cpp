@@ -1,6 +1,7 @@
 #include "update/UpdateCheck.h"
 
-#include "app/Files.h"
+#include "base/Files.h"
+#include "base/Lines.h"
 
 #include <cerrno>
 #include <cstring>
@@ -26,19 +27,10 @@ UpdateSource UpdateSource::fromBuild() {
 
 VersionInfo parseVersionFile(std::string_view bytes) {
     std::string lines[2];
-    std::size_t pos = 0;
-    for (std::string& line : lines) {
-        if (pos >= bytes.size()) break;
-        const std::size_t end = bytes.find_first_of("\r\n", pos);
-        if (end == std::string_view::npos) {
-            line.assign(bytes.substr(pos));
-            pos = bytes.size();
-            break;
-        }
-        line.assign(bytes.substr(pos, end - pos));
-        pos = end + 1;
-        if (bytes[end] == '\r' && pos < bytes.size() && bytes[pos] == '\n') ++pos;
-    }
+    LineSplitter splitter(bytes);
+    std::string_view line;
+    for (std::string& kept : lines)
+        if (splitter.next(line)) kept.assign(line);
     return VersionInfo{std::move(lines[0]), std::move(lines[1])};
 }
 

@@ -2,9 +2,10 @@
 // rule's surprises (a line answering for another text, the unused last line).
 #include "app/Settings.h"
 #include "app/Translation.h"
+#include "base/Files.h"
+#include "base/Lines.h"
 #include "checks/Check.h"
 #include "checks/CheckTexts.h"
-#include "documents/DocumentText.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 
 #include "checks/Check.h"
 #include "checks/En16931.h"
-#include "documents/DocumentText.h"
+#include "base/Files.h"
 #include "documents/XmlTree.h"
 
 #include <gtest/gtest.h>

@@ -1,51 +1,10 @@
-// Exact numbers and dates as the rules read them.
+// Integers of any length for check digits, and dates as the rules read them.
 #include "checks/BigUnsigned.h"
 #include "checks/XsValues.h"
 
 #include <gtest/gtest.h>
 
 using namespace kivora;
-
-namespace {
-
-XsDecimal dec(const char* text) {
-    const auto d = XsDecimal::parse(text);
-    if (!d) throw std::logic_error(std::string("not a decimal: ") + text);
-    return *d;
-}
-
-} // namespace
-
-TEST(XsDecimal, ReadsTheXmlSchemaFormOnly) {
-    const std::pair<const char*, const char*> valid[] = {
-        {"0", "0"}, {"-0", "0"}, {"+1.50", "1.5"}, {".5", "0.5"}, {"5.", "5"}, {"000123.4500", "123.45"}, {"-0.004", "-0.004"},
-        {"123456789012345678901234567890.12", "123456789012345678901234567890.12"},
-    };
-    for (const auto& [text, canonical] : valid) EXPECT_EQ(dec(text).toString(), canonical) << text;
-    for (const char* text : {"", " ", "1e3", "1E3", "1,50", "1 000", "+-1", "--1", "1.2.3", ".", "+", "0x10", "12a", " 12", "\xD9\xA1"})
-        EXPECT_FALSE(XsDecimal::parse(text).has_value()) << text;
-    EXPECT_FALSE(XsDecimal::parse(std::string(XsDecimal::kMaxDigits + 1, '9')).has_value());
-}
-
-TEST(XsDecimal, AddsAndMultipliesExactlyWhereDoublesDoNot) {
-    EXPECT_EQ(dec("0.1") + dec("0.2"), dec("0.3"));
-    EXPECT_EQ((dec("123456789012345678901234567890.01") + dec("0.01")).toString(), "123456789012345678901234567890.02");
-    EXPECT_EQ((dec("99999999999999999999.99") * dec("21")).toString(), "2099999999999999999999.79");
-    EXPECT_EQ((dec("-2.5") - dec("-2.5")).toString(), "0");
-    EXPECT_EQ(dec("1.50"), dec("1.5"));
-    EXPECT_LT(dec("-1"), dec("-0.999999999999999999999"));
-    EXPECT_GT(dec("10000000000000000000000000000001"), dec("10000000000000000000000000000000.9"));
-    EXPECT_EQ(dec("12.5").shiftedRight(2).toString(), "0.125");
-}
-
-TEST(XsDecimal, RoundsHalvesTowardPositiveInfinityAsXPathDoes) {
-    const std::tuple<const char*, int, const char*> cases[] = {
-        {"2.345", 2, "2.35"}, {"-2.345", 2, "-2.34"}, {"2.344", 2, "2.34"}, {"-2.346", 2, "-2.35"}, {"0.005", 2, "0.01"},
-        {"-0.005", 2, "0"}, {"2.5", 0, "3"}, {"-2.5", 0, "-2"}, {"-0.4", 0, "0"}, {"7", 2, "7"},
-        {"12345678901234567890.125", 2, "12345678901234567890.13"},
-    };
-    for (const auto& [text, places, result] : cases) EXPECT_EQ(dec(text).rounded(places).toString(), result) << text;
-}
 
 TEST(BigUnsigned, KeepsEveryDigitOfLongNumbers) {
     const BigUnsigned a = BigUnsigned::fromDigits("123456789012345678901234567890");

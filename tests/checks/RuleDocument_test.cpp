@@ -45,8 +45,11 @@ TEST(RuleDocument, ResolvesNamespacesWhateverThePrefixes) {
         // A missing total is found and reported with the canonical prefixes.
         const CheckReport r = checkXml(edited(doc, "100.00</" + std::string(bc) + ":TaxExclusiveAmount>", "100.01</" + std::string(bc) + ":TaxExclusiveAmount>"));
         ASSERT_TRUE(fired(r, "BR-CO-13")) << ac;
-        for (const Finding& f : r.findings())
-            if (f.id == "BR-CO-13") EXPECT_EQ(f.path, "/Invoice[1]/cac:LegalMonetaryTotal[1]/cbc:TaxExclusiveAmount[1]");
+        for (const Finding& f : r.findings()) {
+            if (f.id == "BR-CO-13") {
+                EXPECT_EQ(f.path, "/Invoice[1]/cac:LegalMonetaryTotal[1]/cbc:TaxExclusiveAmount[1]");
+            }
+        }
     }
 }
 

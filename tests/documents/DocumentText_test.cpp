@@ -96,3 +96,26 @@ TEST(Recognition, KeyIsTheTrimmedUpperCasedFirstFiveBytes) {
         EXPECT_EQ(recognise(c.line), c.kind) << c.line;
     }
 }
+
+TEST(Recognition, APdfIsRecognisedByTheFirstLineOfItsBytesAsTheDocumentTextReadsIt) {
+    struct Case { std::string bytes; bool pdf; };
+    const std::vector<Case> cases = {
+        {"%PDF-1.7\n%\xE2\xE3\xCF\xD3\n", true},
+        {" \t%pdf-1.4\r\n", true},
+        {"\xEF\xBB\xBF%PDF-1.4\n", true},
+        {std::string("\xFF\xFE%\0P\0D\0F\0-\0" "1\0\n\0", 18), true},
+        {std::string("\xFE\xFF\0%\0P\0D\0F\0-", 12), true},
+        {"\n%PDF-1.4\n", false},  // the first line is empty
+        {"junk\n%PDF-1.4\n", false},
+        {"<?xml version=\"1.0\"?>\n", false},
+        {"%PD", false},
+        {"", false},
+        {std::string("\xFF\xFE%\0P\0D", 7), false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(isPdf(c.bytes), c.pdf) << c.bytes;
+        DocumentText t;
+        t.loadBytes(c.bytes);
+        EXPECT_EQ(firstTextLine(c.bytes), t.empty() ? std::string() : t.line(0)) << c.bytes;
+    }
+}

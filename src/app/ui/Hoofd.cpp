@@ -1,7 +1,7 @@
 #include "app/ui/Hoofd.h"
 
-#include "app/Files.h"
-#include "app/Paths.h"
+#include "base/Files.h"
+#include "base/Paths.h"
 #include "app/ui/StringGrid.h"
 #include "app/ui/over.h"
 #include "documents/ui/DocumentView.h"

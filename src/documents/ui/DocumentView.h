@@ -2,12 +2,12 @@
 // Memo1: the raw-text view over the document text. It paints only the rows on
 // screen and, of each row, only the columns on screen, so a document with a
 // 20 MB Base64 line shows, scrolls and takes typing as fast as a small one.
-// Every edit goes straight to the DocumentText lines; the bytes of a line stay
-// as they were read until that part of the line is edited (invalid UTF-8 shows
-// as U+FFFD but is written back unchanged).
+// The editing itself (caret, selection, edits, undo, find) is the TextEditor's;
+// the view paints it and turns keys and clicks into its calls. Invalid UTF-8
+// shows as U+FFFD but is written back unchanged.
 
 #include "documents/DocumentText.h"
-#include "documents/ui/TextViewLines.h"
+#include "documents/TextEditor.h"
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
@@ -26,15 +26,6 @@ class QMenu;
 
 namespace kivora {
 
-// A place in the document text: line index and byte offset in that line (a
-// character boundary).
-struct TextPos {
-    std::size_t line = 0;
-    std::size_t byte = 0;
-    friend bool operator==(const TextPos&, const TextPos&) = default;
-    friend auto operator<=>(const TextPos&, const TextPos&) = default;
-};
-
 class DocumentView : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -43,7 +34,7 @@ public:
 
     // The lines shown; the view never owns them.
     void setDocumentText(DocumentText* text);
-    DocumentText* documentText() const { return text_; }
+    DocumentText* documentText() const { return editor_.documentText(); }
     // Shows the lines again after they were rewritten from outside the view;
     // the undo history is dropped, since it no longer fits the lines.
     void refresh();
@@ -60,20 +51,20 @@ public:
     void setTranslator(std::function<QString(const char*)> translate) { translate_ = std::move(translate); }
 
     // Caret and selection (anchor == caret: nothing selected).
-    TextPos caret() const { return caret_; }
-    TextPos anchor() const { return anchor_; }
+    TextPos caret() const { return editor_.caret(); }
+    TextPos anchor() const { return editor_.anchor(); }
     void setCaret(TextPos pos, bool keepAnchor = false);
-    bool hasSelection() const { return anchor_ != caret_; }
+    bool hasSelection() const { return editor_.hasSelection(); }
     // The selected bytes, lines joined by LF.
-    std::string selectedBytes() const;
+    std::string selectedBytes() const { return editor_.selectedBytes(); }
     void selectAll();
 
     void copy();
     void cut();
     void paste();
     void deleteSelection();
-    bool canUndo() const { return !undo_.empty(); }
-    bool canRedo() const { return !redo_.empty(); }
+    bool canUndo() const { return editor_.canUndo(); }
+    bool canRedo() const { return editor_.canRedo(); }
     void undo();
     void redo();
     // Replaces the selection by `text` (LF, CR LF and CR break lines) as if typed.
@@ -120,30 +111,21 @@ protected:
     void changeEvent(QEvent* e) override;
 
 private:
-    struct Edit {
-        TextPos start;
-        std::string removed;
-        std::string inserted;
-        TextPos caretBefore, anchorBefore;
-    };
-    enum class Merge { None, Typing, Backspace, Delete };
+    using Merge = TextEditor::Merge;
 
     QString tr8(const char* text) const;
     bool syncWithText();
-    std::string_view lineText(std::size_t line) const;
-    std::size_t lineCount() const { return text_ ? text_->count() : 0; }
-    TextPos clamp(TextPos pos) const;
-    TextPos documentEnd() const;
-    std::uint64_t columnOf(TextPos pos);
-    std::size_t byteNearColumn(std::size_t line, std::uint64_t column);
+    std::string_view lineText(std::size_t line) const { return editor_.line(line); }
+    std::size_t lineCount() const { return editor_.lineCount(); }
+    std::uint64_t columnOf(TextPos pos) { return editor_.columnOf(pos); }
     QRectF caretRect();
-    TextPos selectionStart() const { return std::min(anchor_, caret_); }
-    TextPos selectionEnd() const { return std::max(anchor_, caret_); }
+    TextPos selectionStart() const { return editor_.selectionStart(); }
+    TextPos selectionEnd() const { return editor_.selectionEnd(); }
 
-    // The one way text changes: replaces [from, to) by `text` (LF separated).
-    TextPos replaceRange(TextPos from, TextPos to, std::string_view text, std::string* removed);
+    // Every user edit: refused while read-only; shown and announced when it changed the text.
     void applyUserEdit(TextPos from, TextPos to, std::string_view text, Merge merge);
-    static TextPos endOfInserted(TextPos start, std::string_view text);
+    // After an edit, undo or redo: the scroll range, the caret in view, the signal.
+    void showEdit();
 
     void updateMetrics();
     void updateScrollBars();
@@ -152,8 +134,8 @@ private:
     void ensureVisible(TextPos pos, std::uint64_t margin = 4);
     TextPos positionAt(QPoint point);
     void moveCaret(TextPos pos, bool select);
-    TextPos verticalMove(TextPos from, std::int64_t rows);
-    TextPos wordBoundary(TextPos from, bool forward) const;
+    // The caret moved by the editor: brought into view, blinking anew.
+    void showCaret();
     void scrollByKey(QKeyEvent* e);
     bool handlesShortcut(QKeyEvent* e) const;
     void restartBlink();
@@ -162,14 +144,9 @@ private:
     bool fitsCell(char32_t ch);
     void hideFindBar();
     void layoutFindBar();
-    bool findFrom(const std::string& needle, TextPos from, bool backward, TextPos& start, TextPos& end);
 
-    DocumentText* text_ = nullptr;
-    std::uint64_t revision_ = 0;
-    TextViewLines lines_;
-    TextPos caret_, anchor_;
-    std::uint64_t desiredColumn_ = 0;
-    bool desiredValid_ = false;
+    TextEditor editor_;
+    TextViewLines& lines_ = editor_.columns();
     bool readOnly_ = true;
     bool noWrap_ = true;
     bool updatingBars_ = false;
@@ -177,8 +154,6 @@ private:
     qreal columnWidth_ = 8;
     int rowHeight_ = 16;
     int ascent_ = 12;
-    std::vector<Edit> undo_, redo_;
-    Merge lastMerge_ = Merge::None;
     QBasicTimer blink_, dragScroll_;
     bool caretOn_ = true;
     bool dragging_ = false;

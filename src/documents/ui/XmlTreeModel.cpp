@@ -1,5 +1,7 @@
 #include "documents/ui/XmlTreeModel.h"
 
+#include "base/Utf8.h"
+
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QToolTip>
@@ -15,7 +17,7 @@ void XmlTreeModel::setTree(std::shared_ptr<const XmlTree> tree) {
 QString XmlTreeModel::displayCaption(const std::string& caption) {
     if (caption.size() <= static_cast<std::size_t>(kDisplayLimit)) return QString::fromUtf8(caption);
     std::size_t cut = kDisplayLimit;
-    while (cut > 0 && (static_cast<unsigned char>(caption[cut]) & 0xC0) == 0x80) --cut;  // UTF-8 boundary
+    while (cut > 0 && utf8::isContinuation(caption[cut])) --cut;  // UTF-8 boundary
     return QString::fromUtf8(caption.data(), static_cast<qsizetype>(cut)) +
            QStringLiteral(" \u2026 (%1 bytes)").arg(caption.size());
 }

@@ -1,6 +1,7 @@
 // Main window: party edits, attachment block edits, expert mode and saving.
-#include "app/Files.h"
+#include "base/Files.h"
 #include "app/ui/Hoofd.h"
+#include "documents/DocumentText.h"
 #include "documents/ui/DocumentView.h"
 #include "editing/AttachmentBlock.h"
 #include "editing/PartyEdit.h"
@@ -72,11 +73,6 @@ private:
 };
 
 QString fromUtf8(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-
-// A PDF has its header within its first 1024 bytes.
-bool looksLikePdf(std::string_view bytes) {
-    return bytes.substr(0, 1024 + 5).find("%PDF-") != std::string_view::npos;
-}
 
 // The whole removal of the attachment block: the scan, the deletion of a bare
 // block and, when deleted, the preview emptied. Returns the scan's bounds.
@@ -183,7 +179,7 @@ void TForm1::SB_ReplacePDFClick() {
     // The chosen file is read and opened before anything changes, so a file
     // that cannot be read or is no PDF leaves the document as it was.
     std::string bytes = readFileBytes(path);
-    if (!looksLikePdf(bytes)) throw std::runtime_error(Vertaal(kNotPdf));
+    if (!isPdf(bytes)) throw std::runtime_error(Vertaal(kNotPdf));
     auto chosenPdf = std::make_unique<TPDFDoc>();
     chosenPdf->OpenFile(path);
     if (chosenPdf->PageCount() == 0) throw std::runtime_error(Vertaal(kNoPages));

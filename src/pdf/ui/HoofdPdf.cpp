@@ -1,6 +1,6 @@
 // Main window: the embedded PDF, the preview pane and handing the PDF on.
-#include "app/Files.h"
-#include "app/Paths.h"
+#include "base/Files.h"
+#include "base/Paths.h"
 #include "app/ui/Hoofd.h"
 #include "pdf/ExtractPDF.h"
 #include "pdf/ui/PdfSurfaceWidget.h"

@@ -1,7 +1,8 @@
 #include "pdf/ui/PdfCommands.h"
 
-#include "app/Files.h"
-#include "app/Paths.h"
+#include "base/Files.h"
+#include "base/Paths.h"
+#include "documents/DocumentText.h"
 #include "pdf/ExtractPDF.h"
 #include "pdf/PDFDoc.h"
 
@@ -11,7 +12,6 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 
 namespace kivora {
@@ -32,16 +32,6 @@ bool parseInt(const std::string& text, int& out) {
     const char* end = text.data() + text.size();
     const auto [ptr, ec] = std::from_chars(text.data(), end, out);
     return ec == std::errc() && ptr == end;
-}
-
-// A file whose first bytes, after blanks, are "%PDF-" is a PDF itself.
-bool looksLikePdf(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    char head[64] = {};
-    in.read(head, sizeof head);
-    const std::string_view text(head, static_cast<std::size_t>(in.gcount()));
-    const std::size_t start = text.find_first_not_of(" \t\r\n");
-    return start != std::string_view::npos && text.substr(start, 5) == "%PDF-";
 }
 
 // Deletes the temporary PDF on every way out.
@@ -81,7 +71,7 @@ int runRenderCommand(const std::vector<std::string>& args) {
     try {
         TempFile temp;
         std::string pdfPath = file;
-        if (!looksLikePdf(file)) {
+        if (!isPdf(readFirstLine(file))) {
             temp.path = privateTempDir(baseTempDir()) + std::to_string(randomPdfNumber()) + "Render.PDF";
             if (ExtractPDFFromUBL(file, temp.path) == ExtractResult::Empty)
                 return fail("the embedded PDF of " + file + " is empty");

@@ -1,7 +1,7 @@
 // Main window: the update check.
 #include "app/ui/Hoofd.h"
 
-#include "app/Files.h"
+#include "base/Files.h"
 
 #include <QAction>
 #include <QApplication>

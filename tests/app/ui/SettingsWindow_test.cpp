@@ -4,7 +4,7 @@
 #include "app/ui/Hoofd.h"
 #include "app/ui/StringGrid.h"
 #include "app/ui/config.h"
-#include "documents/DocumentText.h"
+#include "base/Files.h"
 
 #include <QAction>
 #include <QApplication>

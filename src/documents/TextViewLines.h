@@ -11,6 +11,8 @@
 // to bytes directly, and long lines of any other kind keep a mark every few
 // hundred characters, so a lookup decodes at most one stretch between marks.
 
+#include "base/Utf8.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -18,18 +20,6 @@
 #include <vector>
 
 namespace kivora {
-
-namespace utf8 {
-// Decodes the character at s[i] and moves i past it; an invalid byte gives
-// U+FFFD and moves i by one.
-char32_t decode(std::string_view s, std::size_t& i);
-// Start of the character before the boundary i (i > 0).
-std::size_t previous(std::string_view s, std::size_t i);
-// The boundary at or before i (a byte inside a valid sequence moves to its start).
-std::size_t snap(std::string_view s, std::size_t i);
-// True when every byte is part of a valid sequence.
-bool valid(std::string_view s);
-} // namespace utf8
 
 // A character's place in a line: its first byte and the column it starts on.
 struct ColumnPos {

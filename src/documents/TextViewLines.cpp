@@ -1,56 +1,10 @@
-#include "documents/ui/TextViewLines.h"
-
-#include "documents/DocumentText.h"
+#include "documents/TextViewLines.h"
 
 #include <algorithm>
 #include <cstring>
 #include <iterator>
 
 namespace kivora {
-
-namespace utf8 {
-
-char32_t decode(std::string_view s, std::size_t& i) { return decodeUtf8(s, i); }
-
-std::size_t previous(std::string_view s, std::size_t i) {
-    // A lead byte always starts a character, so a valid sequence that ends
-    // exactly at i is the character before it; otherwise that is one lone byte.
-    for (std::size_t k = 2; k <= 4 && k <= i; ++k) {
-        const auto b = static_cast<unsigned char>(s[i - k]);
-        const bool lead = (k == 2 && (b & 0xE0) == 0xC0) || (k == 3 && (b & 0xF0) == 0xE0) ||
-                          (k == 4 && (b & 0xF8) == 0xF0);
-        if (!lead) continue;
-        std::size_t j = i - k;
-        decode(s, j);
-        if (j == i) return i - k;
-    }
-    return i - 1;
-}
-
-std::size_t snap(std::string_view s, std::size_t i) {
-    if (i >= s.size()) return s.size();
-    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) return i;
-    for (std::size_t k = 1; k <= 3 && k <= i; ++k) {
-        const auto b = static_cast<unsigned char>(s[i - k]);
-        if ((b & 0xC0) == 0x80) continue;
-        std::size_t j = i - k;
-        decode(s, j);
-        return j > i ? i - k : i;
-    }
-    return i;
-}
-
-bool valid(std::string_view s) {
-    for (std::size_t i = 0; i < s.size();) {
-        if (static_cast<unsigned char>(s[i]) < 0x80) { ++i; continue; }
-        const std::size_t at = i;
-        decode(s, i);
-        if (i == at + 1) return false;
-    }
-    return true;
-}
-
-} // namespace utf8
 
 namespace {
 
@@ -72,7 +26,7 @@ inline std::uint64_t nextTabStop(std::uint64_t column) {
 
 std::uint64_t characters(std::string_view s) {
     std::uint64_t n = 0;
-    for (const char c : s) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    for (const char c : s) n += !utf8::isContinuation(c);
     return n;
 }
 
@@ -125,7 +79,7 @@ void TextViewLines::measure(std::string_view text, Shape& shape, bool withMarks)
         } else {
             shape.ascii = false;
             const std::size_t at = i;
-            utf8::decode(text, i);
+            decodeUtf8(text, i);
             if (i == at + 1) shape.invalid = true;
             ++col;
         }
@@ -181,7 +135,7 @@ ColumnPos TextViewLines::walkToColumn(std::string_view text, ColumnPos cur, std:
             next = b == '\t' ? nextTabStop(cur.column) : cur.column + 1;
             ++j;
         } else {
-            utf8::decode(text, j);
+            decodeUtf8(text, j);
             next = cur.column + 1;
         }
         if (next > column) return cur;
@@ -198,7 +152,7 @@ std::uint64_t TextViewLines::walkToByte(std::string_view text, ColumnPos cur, st
             cur.column = b == '\t' ? nextTabStop(cur.column) : cur.column + 1;
             ++cur.byte;
         } else {
-            utf8::decode(text, cur.byte);
+            decodeUtf8(text, cur.byte);
             ++cur.column;
         }
     }
