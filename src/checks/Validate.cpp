@@ -86,7 +86,12 @@ std::optional<ValidateRequest> parseValidateArguments(const std::vector<std::str
                 error = "--rules takes a list of rule sets, once (" + knownRuleSets() + ")";
                 return std::nullopt;
             }
-            for (const std::string& key : splitCommas(args[++i])) {
+            const std::vector<std::string> keys = splitCommas(args[++i]);
+            if (keys.empty()) {
+                error = "--rules takes a list of rule sets (" + knownRuleSets() + ")";
+                return std::nullopt;
+            }
+            for (const std::string& key : keys) {
                 const RuleSet* set = ruleSetByKey(key);
                 if (set == nullptr) {
                     error = "unknown rule set \"" + key + "\" (this build has: " + knownRuleSets() + ")";
