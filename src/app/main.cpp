@@ -3,6 +3,7 @@
 #include "app/ui/Hoofd.h"
 #include "base/ui/Prompts.h"
 #include "app/ui/Snapshot.h"
+#include "checks/Validate.h"
 #include "invoice/ModelJson.h"
 #include "pdf/ui/PdfCommands.h"
 
@@ -30,6 +31,8 @@ const char* const kUsage =
     "       kivora --extract-pdf FILE OUT.pdf  save the PDF embedded in FILE as OUT.pdf\n"
     "       kivora --render FILE OUT.png [--page N] [--zoom Z]\n"
     "                                          draw page N (from 1) of FILE's PDF at zoom Z (55) as a PNG\n"
+    "       kivora --validate FILE... [--format text|json] [--rules en16931]\n"
+    "                                          check each FILE against the rule sets (default: all)\n"
     "       kivora --version                   print the version\n"
     "       kivora --help                      print this help\n";
 
@@ -119,6 +122,7 @@ int main(int argc, char** argv) {
         }
         if (a == "--extract-pdf") return runExtractPdfCommand(args);
         if (a == "--render") return runRenderCommand(args);
+        if (a == "--validate") return runValidateCommand({args.begin() + 1, args.end()}, std::cout, std::cerr);
     }
 
     QApplication app(argc, argv);

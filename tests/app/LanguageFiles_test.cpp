@@ -4,6 +4,8 @@
 #include "app/Translation.h"
 #include "base/Files.h"
 #include "base/Lines.h"
+#include "checks/Check.h"
+#include "checks/CheckTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +49,14 @@ const char* const kTranslatedTexts[] = {
     "&Undo", "&Redo", "Cu&t", "&Copy", "&Paste", "Delete", "Select All", "&Find...", "Find:", "Not found",
 };
 
+// Every text of the checks' reports: the rule sets' messages and why a document was not checked.
+std::vector<std::string> checkTexts() {
+    std::vector<std::string> texts(std::begin(kNotCheckedReasons), std::end(kNotCheckedReasons));
+    for (const RuleSet* set : builtRuleSets())
+        for (std::string_view m : set->messages()) texts.emplace_back(m);
+    return texts;
+}
+
 struct LanguageFile {
     std::string code;
     std::vector<std::string> lines;
@@ -89,7 +99,9 @@ TEST_P(ShippedLanguageFile, EveryTranslatedTextIsAnsweredByItsOwnLineOnly) {
             }
     }
     for (const char* text : kTranslatedTexts) EXPECT_EQ(keys.count(text), 1u) << f.code << " lacks " << text;
-    EXPECT_EQ(keys.size(), std::size(kTranslatedTexts)) << "a line the program never asks for";
+    const std::vector<std::string> checks = checkTexts();
+    for (const std::string& text : checks) EXPECT_EQ(keys.count(text), 1u) << f.code << " lacks " << text;
+    EXPECT_EQ(keys.size(), std::size(kTranslatedTexts) + checks.size()) << "a line the program never asks for";
 
     // Through Vertaal, in an order that fills and turns the cache several times.
     Translator translator;
