@@ -103,7 +103,7 @@ TEST(Recognition, APdfIsRecognisedByTheFirstLineOfItsBytesAsTheDocumentTextReads
         {"%PDF-1.7\n%\xE2\xE3\xCF\xD3\n", true},
         {" \t%pdf-1.4\r\n", true},
         {"\xEF\xBB\xBF%PDF-1.4\n", true},
-        {std::string("\xFF\xFE%\0P\0D\0F\0-\0" "1\0\n\0", 18), true},
+        {std::string("\xFF\xFE%\0P\0D\0F\0-\0" "1\0\n\0", 16), true},
         {std::string("\xFE\xFF\0%\0P\0D\0F\0-", 12), true},
         {"\n%PDF-1.4\n", false},  // the first line is empty
         {"junk\n%PDF-1.4\n", false},
