@@ -66,7 +66,7 @@ protected:
     // The root caption TreeView1 shows, empty without a tree.
     std::string rootCaption() const {
         const XmlTree* t = form_->TreeView1->xmlModel()->tree();
-        return t && !t->empty() ? t->node(0).caption : std::string();
+        return t && !t->empty() ? std::string(t->caption(0)) : std::string();
     }
 
     std::unique_ptr<TForm1> form_;

@@ -13,16 +13,14 @@ std::string NodeWalk::textOf(NodeIndex node, std::size_t limit) const {
 }
 
 NodeIndex NodeWalk::exactSearch(std::string_view text) const {
-    const auto& nodes = tree_.nodes();
-    for (std::size_t i = 0; i < nodes.size(); ++i)
-        if (nodes[i].caption.size() == text.size() && nodes[i].caption == text) return static_cast<NodeIndex>(i);
+    for (NodeIndex i = 0; i < size(); ++i)
+        if (caption(i) == text) return i;
     return kNoNode;
 }
 
 NodeIndex NodeWalk::substringScan(std::string_view text) const {
-    const auto& nodes = tree_.nodes();
-    for (std::size_t i = 0; i < nodes.size(); ++i)
-        if (contains(nodes[i].caption, text)) return static_cast<NodeIndex>(i);
+    for (NodeIndex i = 0; i < size(); ++i)
+        if (contains(caption(i), text)) return i;
     return kNoNode;
 }
 

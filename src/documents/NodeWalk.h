@@ -30,7 +30,7 @@ public:
     // The root element, or kNoNode for an empty tree.
     NodeIndex first() const { return tree_.empty() ? kNoNode : 0; }
 
-    const std::string& caption(NodeIndex node) const { return at(node).caption; }
+    std::string_view caption(NodeIndex node) const { return tree_.caption(node); }
     std::string upperCaption(NodeIndex node) const { return upperAscii(caption(node)); }
     // "Upper caption contains upperPart".
     bool upperCaptionContains(NodeIndex node, std::string_view upperPart) const {

@@ -66,7 +66,7 @@ public:
         // (LB_TaxCategory shows "-" until the end of a UBL run.)
         for (int n : {1, 2, 3, 4, 20, 5, 21, 6, 7, 8, 9, 10, 22, 23}) v_.edit[static_cast<std::size_t>(n)].emplace();
 
-        const std::string& root = walk_.caption(walk_.first());
+        const std::string_view root = walk_.caption(walk_.first());
         prefix_ = aggregatePrefix(root);
         v_.rootPrefix = prefix_;
 
@@ -110,7 +110,7 @@ private:
     void header() {
         std::string version, profile, typeCode, number, issueDate, dueDate;
         for (NodeIndex n = walk_.first(); n != kNoNode; n = walk_.successor(n)) {
-            const std::string& c = walk_.caption(n);
+            const std::string_view c = walk_.caption(n);
             if (contains(c, "UBLVersionID")) version = walk_.valueAfter(n, 16);
             if (contains(c, "ProfileID")) profile = walk_.valueAfter(n, 43);
             if (contains(c, "InvoiceTypeCode")) typeCode = walk_.valueAfter(n, 20);
@@ -211,7 +211,7 @@ private:
         for (NodeIndex c : walk_.children(p)) {
             if (!upperEquals(walk_.caption(c), partyKey)) continue;
             for (NodeIndex d : walk_.children(c)) {
-                const std::string& D = walk_.caption(d);
+                const std::string_view D = walk_.caption(d);
                 if (upperContains(D, "ENDPOINTID")) memo("Party/EndpointID: ", walk_.valueAfter(d, kValueLimit));
                 if (upperContains(D, "PARTYNAME"))
                     for (NodeIndex x : walk_.children(d))
@@ -232,7 +232,7 @@ private:
     }
 
     void address(NodeIndex x, const PartyEdits& e) {
-        const std::string& E = walk_.caption(x);
+        const std::string_view E = walk_.caption(x);
         if (upperContains(E, "STREETNAME")) {
             std::string& street = edit(e.streetEdit);
             street = std::string(trimControl(street + ' ' + walk_.valueAfter(x, kValueLimit)));
@@ -255,7 +255,7 @@ private:
         }
         if (upperContains(E, "COUNTRY"))
             for (NodeIndex f : walk_.children(x)) {
-                const std::string& F = walk_.caption(f);
+                const std::string_view F = walk_.caption(f);
                 if (upperContains(F, "IDENTIFICATIONCODE")) {
                     const std::string code = walk_.valueAfter(f, kValueLimit);
                     memo("Country/IdentificationCode: ", code);
@@ -269,7 +269,7 @@ private:
     }
 
     void taxScheme(NodeIndex x, const PartyEdits& e) {
-        const std::string& E = walk_.caption(x);
+        const std::string_view E = walk_.caption(x);
         if (upperContains(E, "COMPANYID")) {
             const NodeIndex s = walk_.successor(x);
             if (s != kNoNode && walk_.upperCaptionContains(s, "SCHEME")) {
@@ -307,7 +307,7 @@ private:
                     const NodeIndex ahead = walk_.successor(t);
                     if (ahead == kNoNode) break;
                     t = ahead;
-                    const std::string& c = walk_.caption(t);
+                    const std::string_view c = walk_.caption(t);
                     if (contains(c, "cbc:ID"))
                         edit(13) = walk_.valueAfter(t, kValueLimit);
                     else if (contains(c, "ID"))
@@ -330,7 +330,7 @@ private:
         }
         const NodeIndex end = walk_.nextSibling(l);
         for (NodeIndex n = walk_.successor(l); n != kNoNode; n = walk_.successor(n)) {
-            const std::string& a = walk_.caption(n);
+            const std::string_view a = walk_.caption(n);
             for (const TotalTest& test : kTotals) {
                 if (!upperContains(a, test.key)) continue;
                 if (upperContains(a, "CURRENCYID")) {
@@ -381,13 +381,13 @@ private:
     }
 
     void lineTests(NodeIndex c, InvoiceLineRow& row) {
-        const std::string& u = walk_.caption(c);
+        const std::string_view u = walk_.caption(c);
         if (isIdElement(u)) cell(row, ColId, c, "InvoiceLine/ID: ");
         if (upperContains(u, "INVOICEDQUANTITY")) cell(row, ColQuantity, c, "InvoiceLine/InvoicedQuatity: ");
         if (upperContains(u, "LINEEXTENSIONAMOUNT")) cell(row, ColLineAmount, c, "InvoiceLine/LineExtensionAmount: ");
         if (upperContains(u, "TAXTOTAL") && walk_.hasChildren(c))
             for (NodeIndex t : walk_.children(c)) {
-                const std::string& v = walk_.caption(t);
+                const std::string_view v = walk_.caption(t);
                 if (upperContains(v, "TAXAMOUNT")) cell(row, ColTaxAmount, t, "TaxTotal/TaxAmount: ");
                 if (upperContains(v, "TAXSUBTOTAL") && walk_.hasChildren(t))
                     for (NodeIndex s : walk_.children(t)) subtotalTests(s, row);
@@ -396,14 +396,14 @@ private:
             for (NodeIndex i : walk_.children(c)) itemTests(i, row);
         if (upperContains(u, "PRICE") && walk_.hasChildren(c))
             for (NodeIndex p : walk_.children(c)) {
-                const std::string& z = walk_.caption(p);
+                const std::string_view z = walk_.caption(p);
                 if (upperContains(z, "PRICEAMOUNT")) cell(row, ColPrice, p, "Base/PriceAmount: ");
                 if (upperContains(z, "BASEQUANTITY")) cell(row, ColBaseQuantity, p, "Price/BaseQuantity: ");
             }
     }
 
     void subtotalTests(NodeIndex s, InvoiceLineRow& row) {
-        const std::string& w = walk_.caption(s);
+        const std::string_view w = walk_.caption(s);
         if (upperContains(w, "TAXABLEAMOUNT")) cell(row, ColTaxAmount, s, "TaxSubTotal/TaxableAmount: ");
         if (upperContains(w, "TAXAMOUNT")) cell(row, ColSubTaxAmount, s, "TaxSubTotal/TaxAmount: ");
         if (upperContains(w, "PERCENT")) cell(row, ColPercent, s, "TaxSubTotal/Percent: ");
@@ -412,7 +412,7 @@ private:
     }
 
     void itemTests(NodeIndex i, InvoiceLineRow& row) {
-        const std::string& y = walk_.caption(i);
+        const std::string_view y = walk_.caption(i);
         if (upperContains(y, "DESCRIPTION")) cell(row, ColDescription, i, "Item/Description: ");
         if (upperContains(y, "NAME")) cell(row, ColName, i, "Item/Name: ");
         if (upperContains(y, "SELLERSITEMIDENTIFICATION")) {
@@ -427,7 +427,7 @@ private:
     // One test set for the tax category under a line's subtotal and for the
     // classified tax category under its item; only the order and labels differ.
     void categoryTests(NodeIndex k, InvoiceLineRow& row, bool classified) {
-        const std::string& x = walk_.caption(k);
+        const std::string_view x = walk_.caption(k);
         const auto percent = [&] {
             if (upperContains(x, "PERCENT"))
                 cell(row, ColPercent, k, classified ? "ClassifiedTaxCategory/Percent: " : "TaxSubTotal/Percent: ");

@@ -71,7 +71,7 @@ void readParty(const VatWalk& w, std::string_view name, const PartyRow (&rows)[5
     const NodeIndex party = w.named(name);
     if (party == kNoNode) return;
     for (NodeIndex child : w.walk().children(party)) {
-        const std::string& caption = w.walk().caption(child);
+        const std::string_view caption = w.walk().caption(child);
         for (const PartyRow& row : rows) {
             if (!upperContains(caption, row.keyword)) continue;
             std::string v = w.value(child);
@@ -109,7 +109,7 @@ void readDeclarations(const XmlTree& tree, const VatWalk& w, std::vector<VatDecl
         // Text nodes carry no keyword of their own: their "value" would be the
         // tail of the next node's caption.
         if (node.kind != XmlNodeKind::Element) continue;
-        u.assign(node.caption);
+        u.assign(tree.caption(static_cast<std::int32_t>(i)));
         for (char& c : u) c = upperAscii(c);
 
         if (contains(u, "SEQUENCENUMBER")) {
@@ -199,7 +199,7 @@ VatConsignmentView readVatConsignment(const XmlTree& tree) {
     // Period of the first declaration.
     if (const NodeIndex period = w.named("Period"); period != kNoNode) {
         for (NodeIndex child : walk.children(period)) {
-            const std::string& caption = walk.caption(child);
+            const std::string_view caption = walk.caption(child);
             if (upperContains(caption, "QUARTER")) {
                 std::string v = w.value(child);
                 out.periodCaption = "Kwartaal:";
@@ -230,7 +230,7 @@ VatConsignmentView readVatConsignment(const XmlTree& tree) {
     // Restitution and payment: the first caption after the root containing "Ask",
     // read as a whole.
     for (NodeIndex n = walk.successor(walk.first()); n != kNoNode; n = walk.successor(n)) {
-        const std::string& caption = walk.caption(n);
+        const std::string_view caption = walk.caption(n);
         if (!contains(caption, "Ask")) continue;
         const std::string u = upperAscii(caption);
         if (const std::size_t p = u.find("RESTITUTION"); p != std::string::npos)

@@ -135,6 +135,14 @@ std::string_view prefixOf(std::string_view name) {
     return colon == std::string_view::npos ? std::string_view() : name.substr(0, colon);
 }
 
+std::size_t countByte(std::string_view bytes, char c) {
+    std::size_t count = 0;
+    for (const char* p = bytes.data(), *end = p + bytes.size();
+         (p = static_cast<const char*>(std::memchr(p, c, static_cast<std::size_t>(end - p)))) != nullptr; ++p)
+        ++count;
+    return count;
+}
+
 } // namespace
 
 class XmlTreeBuilder {
@@ -160,37 +168,46 @@ public:
         detail.attributeBegin = static_cast<std::uint32_t>(attributes.size());
         detail.attributeCount = static_cast<std::uint32_t>(count);
         declaredMarks_.push_back(declared_.size());
-        for (std::size_t k = 0; k < count; ++k) {
-            attributes.push_back({atts[2 * k], atts[2 * k + 1]});
-            declare(attributes.back());
-        }
+        for (std::size_t k = 0; k < count; ++k) declare(atts[2 * k], atts[2 * k + 1]);
         detail.namespaceIndex = resolve(prefixOf(qualified));
 
-        std::string caption = name;
-        caption += ' ';
+        // The caption: the name, then ' name="value"' for each attribute in
+        // caption order; the attributes themselves stay in document order and
+        // point into it.
+        const std::uint64_t begin = captionBegin();
+        appendCaption(qualified);
+        attributes.resize(attributes.size() + count);
+        attributeRefs_.resize(attributes.size());
         if (count > 0) {
-            std::vector<std::size_t> order(count);
-            for (std::size_t k = 0; k < count; ++k) order[k] = k;
-            if (count > 1) {
-                std::vector<std::u16string> keys(count);
-                for (std::size_t k = 0; k < count; ++k) keys[k] = utf8ToUtf16Units(atts[2 * k]);
-                std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-                    if (keys[a].size() != keys[b].size()) return keys[a].size() < keys[b].size();
-                    return keys[a] < keys[b];
-                });
+            order_.resize(count);
+            for (std::size_t k = 0; k < count; ++k) order_[k] = k;
+            if (count > 1) sortAttributes(atts, count);
+            for (std::size_t k : order_) {
+                const std::string_view n(atts[2 * k]), v(atts[2 * k + 1]);
+                appendCaption(" ");
+                const std::uint64_t nameAt = tree_.captions_.size();
+                appendCaption(n);
+                appendCaption("=\"");
+                const std::uint64_t valueAt = tree_.captions_.size();
+                appendCaption(v);
+                appendCaption("\"");
+                // Offsets for now, as the buffer may still move; fixAttributes makes them views.
+                attributeRefs_[detail.attributeBegin + k] = {nameAt, n.size(), valueAt, v.size()};
             }
-            std::string attrs;
-            for (std::size_t k : order) {
-                attrs += ' ';
-                attrs += atts[2 * k];
-                attrs += "=\"";
-                attrs += atts[2 * k + 1];
-                attrs += '"';
-            }
-            caption += trimControl(attrs);
         }
-        tree_.nodes_[static_cast<std::size_t>(index)].caption = std::string(trimControl(caption));
+        finishCaption(tree_.details_[static_cast<std::size_t>(index)], begin);
         open_.push_back(index);
+        lastChild_.push_back(-1);
+    }
+
+    // Makes the attributes views into the finished caption buffer.
+    void fixAttributes() {
+        const char* base = tree_.captions_.data();
+        for (std::size_t k = 0; k < attributeRefs_.size(); ++k) {
+            const AttributeRef& r = attributeRefs_[k];
+            tree_.attributes_[k] = {std::string_view(base + r.nameAt, r.nameLength),
+                                    std::string_view(base + r.valueAt, r.valueLength)};
+        }
     }
 
     void end() {
@@ -201,6 +218,7 @@ public:
             span.lastLine = lines_.lastLineOf(span.begin, span.end);
             forgetDeclarations();
             open_.pop_back();
+            lastChild_.pop_back();
         }
         if (open_.empty()) rootClosed_ = true;
     }
@@ -279,13 +297,12 @@ private:
         return it->second;
     }
 
-    void declare(const XmlAttribute& a) {
-        std::string_view name = a.name;
+    void declare(std::string_view name, std::string_view value) {
         if (name.substr(0, 5) != "xmlns") return;
         if (name.size() > 5 && name[5] != ':') return;
         name.remove_prefix(std::min<std::size_t>(name.size(), 6));  // "" is the default namespace
         std::string prefix(name);
-        bindings_[prefix].push_back(intern(a.value));
+        bindings_[prefix].push_back(intern(value));
         declared_.push_back(std::move(prefix));
     }
 
@@ -323,18 +340,48 @@ private:
         detail.nameLength = static_cast<std::uint32_t>(name.size());
         detail.span = span;
         // The name never starts with white space, so trimming the whole caption only
-        // cuts the value's tail; build it in one copy, a megabyte value included.
+        // cuts the value's tail.
         std::size_t end = value.size();
         while (end > 0 && static_cast<unsigned char>(value[end - 1]) <= 32) --end;
         if (end < value.size()) tree_.trimmedTails_.emplace_back(index, value.substr(end));
-        std::string caption;
-        caption.reserve(name.size() + 1 + end);
-        caption += name;
+        const std::uint64_t begin = captionBegin();
+        appendCaption(name);
         if (end > 0) {
-            caption += ' ';
-            caption.append(value.substr(0, end));
+            appendCaption(" ");
+            appendCaption(value.substr(0, end));
         }
-        tree_.nodes_[static_cast<std::size_t>(index)].caption = std::move(caption);
+        finishCaption(detail, begin);
+    }
+
+    // ---- captions, one after the other in the tree's buffer ----
+    std::uint64_t captionBegin() const { return tree_.captions_.size(); }
+    void appendCaption(std::string_view text) { tree_.captions_.insert(tree_.captions_.end(), text.begin(), text.end()); }
+    void finishCaption(XmlTree::Detail& detail, std::uint64_t begin) {
+        const std::uint64_t length = tree_.captions_.size() - begin;
+        if (length > UINT32_MAX) throw std::runtime_error("The document has a value too long to show.");
+        detail.captionBegin = begin;
+        detail.captionLength = static_cast<std::uint32_t>(length);
+    }
+
+    // Caption order of attributes: shorter names first (in UTF-16 code units),
+    // then by UTF-16 code units. Names in ASCII compare as their bytes.
+    void sortAttributes(const XML_Char** atts, std::size_t count) {
+        bool ascii = true;
+        for (std::size_t k = 0; k < count && ascii; ++k)
+            for (const char* c = atts[2 * k]; *c && ascii; ++c) ascii = static_cast<unsigned char>(*c) < 0x80;
+        if (ascii) {
+            std::stable_sort(order_.begin(), order_.end(), [&](std::size_t a, std::size_t b) {
+                const std::string_view x(atts[2 * a]), y(atts[2 * b]);
+                return x.size() != y.size() ? x.size() < y.size() : x < y;
+            });
+            return;
+        }
+        std::vector<std::u16string> keys(count);
+        for (std::size_t k = 0; k < count; ++k) keys[k] = utf8ToUtf16Units(atts[2 * k]);
+        std::stable_sort(order_.begin(), order_.end(), [&](std::size_t a, std::size_t b) {
+            if (keys[a].size() != keys[b].size()) return keys[a].size() < keys[b].size();
+            return keys[a] < keys[b];
+        });
     }
 
     std::int32_t addNode(XmlNodeKind kind) {
@@ -351,14 +398,13 @@ private:
             auto& p = nodes[static_cast<std::size_t>(parent)];
             node.row = p.childCount++;
             if (p.firstChild < 0) p.firstChild = index;
-            else nodes[static_cast<std::size_t>(lastChild_[static_cast<std::size_t>(parent)])].nextSibling = index;
-            lastChild_[static_cast<std::size_t>(parent)] = index;
+            else nodes[static_cast<std::size_t>(lastChild_.back())].nextSibling = index;
+            lastChild_.back() = index;
         } else if (rootClosed_ || !nodes.empty()) {
             throw std::runtime_error("The document has more than one root element.");
         }
-        nodes.push_back(std::move(node));
+        nodes.push_back(node);
         tree_.details_.emplace_back();
-        lastChild_.push_back(-1);
         return index;
     }
 
@@ -367,7 +413,7 @@ private:
     LineCounter lines_;
     XML_Parser parser_ = nullptr;
     std::vector<std::int32_t> open_;       // the open elements, innermost last
-    std::vector<std::int32_t> lastChild_;  // per node, its last child so far
+    std::vector<std::int32_t> lastChild_;  // per open element, its last child so far
     std::string text_;
     XmlSpan textSpan_;
     std::string cdata_;
@@ -380,6 +426,11 @@ private:
     std::vector<std::string> declared_;
     std::vector<std::size_t> declaredMarks_;
     std::unordered_map<std::string, std::uint32_t> namespaceIndex_;
+    std::vector<std::size_t> order_;  // an element's attributes in caption order
+    struct AttributeRef {
+        std::uint64_t nameAt, nameLength, valueAt, valueLength;
+    };
+    std::vector<AttributeRef> attributeRefs_;  // where each attribute went in the captions
 };
 
 namespace {
@@ -451,8 +502,14 @@ void XmlTree::indexChildren() {
 
 XmlTree XmlTree::parse(std::string_view bytes) {
     XmlTree tree;
-    tree.nodes_.reserve(std::min<std::size_t>(bytes.size() / 48, 1u << 24));
-    tree.details_.reserve(tree.nodes_.capacity());
+    // Every node but a text node starts with a '<', and on real documents text
+    // nodes are fewer than the tags around them; so the count of '<' is a close
+    // estimate that rarely falls short. Captions are shorter than the bytes
+    // unless references expand; room only reserved is never touched.
+    const std::size_t estimate = countByte(bytes, '<') + 2;
+    tree.nodes_.reserve(estimate);
+    tree.details_.reserve(estimate);
+    tree.captions_.reserve(bytes.size() + 64);
     XmlTreeBuilder builder(tree, bytes);
     std::unique_ptr<XML_ParserStruct, ParserDeleter> parser(XML_ParserCreate(nullptr));
     if (!parser) throw std::runtime_error("Out of memory while parsing the document.");
@@ -471,7 +528,9 @@ XmlTree XmlTree::parse(std::string_view bytes) {
     XML_SetBillionLaughsAttackProtectionMaximumAmplification(parser.get(), 100.0f);
     XML_SetBillionLaughsAttackProtectionActivationThreshold(parser.get(), 1u << 20);
 
-    constexpr std::size_t kChunk = 1u << 30;
+    // Fed in pieces, so the reader's own buffer stays small instead of holding a
+    // second copy of the whole document.
+    constexpr std::size_t kChunk = 64u << 10;
     std::size_t offset = 0;
     do {
         const std::size_t len = std::min(kChunk, bytes.size() - offset);
@@ -487,6 +546,7 @@ XmlTree XmlTree::parse(std::string_view bytes) {
         }
         offset += len;
     } while (offset < bytes.size());
+    builder.fixAttributes();
     tree.indexChildren();
     return tree;
 }

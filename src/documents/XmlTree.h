@@ -21,8 +21,8 @@ namespace kivora {
 
 enum class XmlNodeKind : std::uint8_t { Element, Text, Comment, CData, ProcessingInstruction };
 
+// A node's place in the tree; its caption and details are read through XmlTree.
 struct XmlNode {
-    std::string caption;
     std::int32_t parent = -1;
     std::int32_t firstChild = -1;
     std::int32_t nextSibling = -1;
@@ -33,10 +33,11 @@ struct XmlNode {
 };
 
 // An attribute as written in the start tag ("xmlns:cac", "schemeID"), its value
-// with character and entity references resolved.
+// with character and entity references resolved. Both are views into the tree
+// that holds them, valid as long as it lives.
 struct XmlAttribute {
-    std::string name;
-    std::string value;
+    std::string_view name;
+    std::string_view value;
 };
 
 // Where a node stands in the parsed bytes: 1-based lines of its first and last
@@ -57,6 +58,14 @@ public:
     // refused. Throws std::runtime_error with the reader's message, line and column.
     static XmlTree parse(std::string_view bytes);
 
+    XmlTree() = default;
+    // Captions and attributes are views into one buffer of the tree: a tree is
+    // moved, never copied, so that they stay valid.
+    XmlTree(XmlTree&&) noexcept = default;
+    XmlTree& operator=(XmlTree&&) noexcept = default;
+    XmlTree(const XmlTree&) = delete;
+    XmlTree& operator=(const XmlTree&) = delete;
+
     bool empty() const { return nodes_.empty(); }
     std::size_t size() const { return nodes_.size(); }
     const XmlNode& node(std::size_t i) const { return nodes_[i]; }
@@ -68,7 +77,10 @@ public:
     }
 
     // ---- node i, as the accessors every caller uses ----
-    std::string_view caption(std::int32_t i) const { return at(i).caption; }
+    std::string_view caption(std::int32_t i) const {
+        const Detail& d = details_[index(i)];
+        return {captions_.data() + d.captionBegin, d.captionLength};
+    }
     XmlNodeKind kind(std::int32_t i) const { return at(i).kind; }
     std::int32_t parent(std::int32_t i) const { return at(i).parent; }
     std::int32_t firstChild(std::int32_t i) const { return at(i).firstChild; }
@@ -104,8 +116,10 @@ private:
     // trailing bytes 0..32 the caption trimmed away.
     std::string leafValue(std::int32_t i) const;
 
-    // What a node keeps beside its caption, in a vector parallel to nodes_.
+    // What a node keeps beside its place, in a vector parallel to nodes_.
     struct Detail {
+        std::uint64_t captionBegin = 0;    // into captions_
+        std::uint32_t captionLength = 0;
         std::uint32_t nameLength = 0;      // the name at the caption's start ("#text" for text)
         std::uint32_t namespaceIndex = 0;  // into namespaces_; 0 is no namespace
         std::uint32_t attributeBegin = 0;  // into attributes_
@@ -115,7 +129,10 @@ private:
 
     std::vector<XmlNode> nodes_;
     std::vector<Detail> details_;
-    std::vector<XmlAttribute> attributes_;  // every element's, in node then document order
+    // Every caption, one after the other. A vector keeps its block when the tree
+    // moves, so views into it stay valid.
+    std::vector<char> captions_;
+    std::vector<XmlAttribute> attributes_;  // every element's, in node then document order, into captions_
     std::vector<std::string> namespaces_;   // each namespace once; [0] is ""
     // Leaves whose value ends in bytes 0..32 the caption cut off: (node, those bytes),
     // ordered by node.

@@ -34,7 +34,7 @@ TEST_F(OpenedDocumentTest, AnInvoiceWithItsPdfIsReadParsedCopiedAndInterpreted) 
     text.loadBytes(read(path));
     EXPECT_EQ(doc.text.lines(), text.lines());
     ASSERT_TRUE(doc.tree);
-    EXPECT_EQ(doc.tree->node(0).caption.substr(0, 7), "Invoice");
+    EXPECT_EQ(doc.tree->caption(0).substr(0, 7), "Invoice");
     const auto* ubl = std::get_if<UblView>(&doc.reading);
     ASSERT_NE(ubl, nullptr);
     EXPECT_EQ(ubl->kind, UblKind::Ubl);

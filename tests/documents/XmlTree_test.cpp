@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 
 using namespace kivora;
 
@@ -12,7 +13,8 @@ namespace {
 std::vector<std::pair<int, std::string>> outline(std::string_view xml) {
     const XmlTree tree = XmlTree::parse(xml);
     std::vector<std::pair<int, std::string>> out;
-    for (const auto& n : tree.nodes()) out.emplace_back(n.depth, n.caption);
+    for (std::int32_t i = 0; i < static_cast<std::int32_t>(tree.size()); ++i)
+        out.emplace_back(tree.depth(i), std::string(tree.caption(i)));
     return out;
 }
 
@@ -104,7 +106,8 @@ TEST(XmlTree, HostileDocumentsAreRefusedOrParsedWithoutHarm) {
     const std::string xxe = "<!DOCTYPE r SYSTEM \"file://" + marker + "\" [<!ENTITY x SYSTEM \"file://" + marker +
                             "\">]><r>&x;</r>";
     const XmlTree t = XmlTree::parse(xxe);
-    for (const auto& n : t.nodes()) EXPECT_EQ(n.caption.find("SECRET"), std::string::npos);
+    for (std::int32_t i = 0; i < static_cast<std::int32_t>(t.size()); ++i)
+        EXPECT_EQ(t.caption(i).find("SECRET"), std::string::npos);
 
     // Deep nesting builds without recursion.
     const int depth = 200000;
@@ -159,8 +162,11 @@ TEST(XmlTree, ElementsKnowNameAndNamespace) {
 }
 
 TEST(XmlTree, AttributesKeepDocumentOrderWithReferencesResolved) {
-    const XmlTree tree = XmlTree::parse(
+    XmlTree parsed = XmlTree::parse(
         "<r zeta=\"x &amp; y\" b=\"caf&#233;\" xmlns:p=\"urn:p\" p:c='&lt;&#x20AC;'><k/><s t=\"1\"/></r>");
+    // Attributes and captions are views into the tree; they hold where the tree moves to.
+    const auto held = std::make_shared<const XmlTree>(std::move(parsed));
+    const XmlTree& tree = *held;
     const std::vector<std::pair<std::string, std::string>> expected = {
         {"zeta", "x & y"}, {"b", "caf\xC3\xA9"}, {"xmlns:p", "urn:p"}, {"p:c", "<\xE2\x82\xAC"}};
     std::vector<std::pair<std::string, std::string>> got;

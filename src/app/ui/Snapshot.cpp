@@ -44,7 +44,8 @@ QJsonObject windowSnapshot(const TForm1& f, const ScriptedPrompts& prompts) {
 
     QJsonArray tree;
     if (const XmlTree* t = f.TreeView1->xmlModel()->tree())
-        for (const auto& n : t->nodes()) tree.append(QJsonArray{n.depth, fromUtf8(n.caption)});
+        for (std::int32_t i = 0; i < static_cast<std::int32_t>(t->size()); ++i)
+            tree.append(QJsonArray{t->depth(i), fromUtf8(t->caption(i))});
     o["TreeView1"] = tree;
 
     for (const QLabel* l : {f.Label10, f.Label32, f.Label12, f.Label14, f.Label16, f.LB_TaxCategory, f.P_Supplier,

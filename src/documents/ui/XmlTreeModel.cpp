@@ -14,8 +14,9 @@ void XmlTreeModel::setTree(std::shared_ptr<const XmlTree> tree) {
     endResetModel();
 }
 
-QString XmlTreeModel::displayCaption(const std::string& caption) {
-    if (caption.size() <= static_cast<std::size_t>(kDisplayLimit)) return QString::fromUtf8(caption);
+QString XmlTreeModel::displayCaption(std::string_view caption) {
+    if (caption.size() <= static_cast<std::size_t>(kDisplayLimit))
+        return QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size()));
     std::size_t cut = kDisplayLimit;
     while (cut > 0 && utf8::isContinuation(caption[cut])) --cut;  // UTF-8 boundary
     return QString::fromUtf8(caption.data(), static_cast<qsizetype>(cut)) +
@@ -54,7 +55,7 @@ bool XmlTreeModel::hasChildren(const QModelIndex& parent) const { return rowCoun
 QVariant XmlTreeModel::data(const QModelIndex& index, int role) const {
     if (!tree_ || !index.isValid()) return {};
     if (role == Qt::DisplayRole)
-        return displayCaption(tree_->node(static_cast<std::size_t>(nodeOf(index))).caption);
+        return displayCaption(tree_->caption(nodeOf(index)));
     return {};
 }
 

@@ -22,7 +22,7 @@ public:
 
     // Captions longer than this are shown and tooltipped shortened.
     static constexpr int kDisplayLimit = 2000;
-    static QString displayCaption(const std::string& caption);
+    static QString displayCaption(std::string_view caption);
 
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
     QModelIndex parent(const QModelIndex& child) const override;

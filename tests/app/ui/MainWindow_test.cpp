@@ -194,7 +194,7 @@ TEST_F(MainWindowTest, TreeShowsCollapsedItemsAndShortensHugeCaptions) {
     const QModelIndex a = view->model()->index(0, 0, root);
     const QModelIndex text = view->model()->index(0, 0, a);
     EXPECT_LT(view->model()->data(text).toString().size(), 3000);
-    EXPECT_EQ(f.document().tree->node(2).caption.size(), big.size() + 6);  // kept whole
+    EXPECT_EQ(f.document().tree->caption(2).size(), big.size() + 6);  // kept whole
     view->setCurrentIndex(a);  // selecting an item expands it
     EXPECT_TRUE(view->isExpanded(a));
 }
