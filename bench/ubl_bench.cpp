@@ -88,7 +88,7 @@ void readOnly(benchmark::State& state) {
     const Document& d = document(static_cast<int>(state.range(0)));
     std::size_t memo = 0;
     for (auto _ : state) {
-        UblView v = readUbl(*d.tree, d.text.lines(), [](const std::string& s) { return s; });
+        UblView v = readUbl(*d.tree, secondLineOf(d.text), [](const std::string& s) { return s; });
         memo = static_cast<std::size_t>(std::count(v.memo.text().begin(), v.memo.text().end(), '\n'));
         benchmark::DoNotOptimize(v);
     }

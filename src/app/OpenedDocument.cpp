@@ -60,7 +60,7 @@ void interpretDocument(OpenedDocument& doc, const Translate& translate) {
         doc.reading = std::monostate{};
         return;
     }
-    UblView ubl = readUbl(*doc.tree, doc.text.lines(), translate);
+    UblView ubl = readUbl(*doc.tree, secondLineOf(doc.text), translate);
     if (ubl.kind == UblKind::VatConsignment) doc.reading = readVatConsignment(*doc.tree);
     else doc.reading = std::move(ubl);
 }

@@ -5,35 +5,63 @@
 #include "base/Utf8.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <stdexcept>
 
 namespace kivora {
 
-void DocumentText::loadBytes(std::string_view bytes) {
-    std::string converted;
-    std::string_view text = bytes;
-    encoding_ = TextEncoding::Utf8;
-    if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") {
-        encoding_ = TextEncoding::Utf8Bom;
-        text = bytes.substr(3);
-    } else if (bytes.size() >= 2 && bytes.substr(0, 2) == "\xFF\xFE") {
-        encoding_ = TextEncoding::Utf16LE;
-        converted = utf16ToUtf8(bytes.substr(2), false);
-        text = converted;
-    } else if (bytes.size() >= 2 && bytes.substr(0, 2) == "\xFE\xFF") {
-        encoding_ = TextEncoding::Utf16BE;
-        converted = utf16ToUtf8(bytes.substr(2), true);
-        text = converted;
-    }
+namespace {
 
+// The encoding a byte-order mark names, and the mark's length.
+std::pair<TextEncoding, std::size_t> encodingOf(std::string_view bytes) {
+    if (bytes.starts_with("\xEF\xBB\xBF")) return {TextEncoding::Utf8Bom, 3};
+    if (bytes.starts_with("\xFF\xFE")) return {TextEncoding::Utf16LE, 2};
+    if (bytes.starts_with("\xFE\xFF")) return {TextEncoding::Utf16BE, 2};
+    return {TextEncoding::Utf8, 0};
+}
+
+} // namespace
+
+void DocumentText::loadBytes(std::string_view bytes) {
+    const auto [encoding, mark] = encodingOf(bytes);
+    std::string text;
+    if (encoding == TextEncoding::Utf16LE || encoding == TextEncoding::Utf16BE)
+        text = utf16ToUtf8(bytes.substr(mark), encoding == TextEncoding::Utf16BE);
+    else
+        text.assign(bytes.substr(mark));
+    encoding_ = encoding;
+    block_ = std::move(text);
+    splitBlock();
+}
+
+void DocumentText::takeBytes(std::string&& bytes) {
+    const auto [encoding, mark] = encodingOf(bytes);
+    if (encoding == TextEncoding::Utf16LE || encoding == TextEncoding::Utf16BE) {
+        loadBytes(bytes);
+        return;
+    }
+    encoding_ = encoding;
+    block_ = std::move(bytes);
+    block_.erase(0, mark);
+    splitBlock();
+}
+
+void DocumentText::splitBlock() {
     lines_.clear();
+    owned_.clear();
+    spare_.clear();
     lineBreak_ = LineBreak::CrLf;
     finalBreak_ = false;
+    std::size_t breaks = 0;
+    for (const char* p = block_.data(), *end = p + block_.size();
+         (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))) != nullptr; ++p)
+        ++breaks;
+    lines_.reserve(breaks + 1);
     bool breakSeen = false;
-    LineSplitter splitter(text);
+    LineSplitter splitter(block_);
     for (std::string_view line; splitter.next(line);) {
-        lines_.emplace_back(line);
+        lines_.push_back({static_cast<std::uint64_t>(line.data() - block_.data()), line.size(), 0});
         const std::optional<LineBreak> kind = splitter.lastBreak();
         finalBreak_ = kind.has_value();
         if (kind && !breakSeen) {
@@ -45,17 +73,24 @@ void DocumentText::loadBytes(std::string_view bytes) {
 }
 
 void DocumentText::load(const std::filesystem::path& path) {
-    loadBytes(readFileBytes(path));
+    takeBytes(readFileBytes(path));
+}
+
+std::vector<std::string> DocumentText::lines() const {
+    std::vector<std::string> all;
+    all.reserve(lines_.size());
+    for (const Line& l : lines_) all.emplace_back(view(l));
+    return all;
 }
 
 std::string DocumentText::toBytes() const {
     const char* brk = lineBreak_ == LineBreak::CrLf ? "\r\n" : (lineBreak_ == LineBreak::Lf ? "\n" : "\r");
     std::string text;
     std::size_t total = 0;
-    for (const auto& l : lines_) total += l.size() + 2;
+    for (const Line& l : lines_) total += view(l).size() + 2;
     text.reserve(total);
     for (std::size_t k = 0; k < lines_.size(); ++k) {
-        text += lines_[k];
+        text += view(lines_[k]);
         if (k + 1 < lines_.size() || finalBreak_)
             text += brk;
     }
@@ -72,51 +107,90 @@ void DocumentText::save(const std::filesystem::path& path) const {
     writeFileAtomically(path, toBytes());
 }
 
+DocumentText::Line DocumentText::ownedLine(std::string text) {
+    std::uint64_t slot;
+    if (!spare_.empty()) {
+        slot = spare_.back();
+        spare_.pop_back();
+        owned_[slot] = std::move(text);
+    } else {
+        slot = owned_.size();
+        owned_.push_back(std::move(text));
+    }
+    return {slot, 0, 1};
+}
+
+void DocumentText::release(const Line& l) {
+    if (!l.owned) return;
+    owned_[l.at] = std::string();
+    spare_.push_back(l.at);
+}
+
+std::string& DocumentText::own(std::size_t index) {
+    Line& l = lines_.at(index);
+    if (!l.owned) l = ownedLine(std::string(view(l)));
+    return owned_[l.at];
+}
+
 void DocumentText::replace(std::size_t index, std::string text) {
-    lines_.at(index) = std::move(text);
+    Line& l = lines_.at(index);
+    if (l.owned) owned_[l.at] = std::move(text);
+    else l = ownedLine(std::move(text));
     ++revision_;
 }
 
 void DocumentText::remove(std::size_t index) {
     if (index >= lines_.size()) throw std::out_of_range("line index out of range");
+    release(lines_[index]);
     lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(index));
     ++revision_;
 }
 
 void DocumentText::insert(std::size_t index, std::string text) {
     if (index > lines_.size()) throw std::out_of_range("line index out of range");
-    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(index), std::move(text));
+    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(index), ownedLine(std::move(text)));
     ++revision_;
 }
 
 void DocumentText::clear() {
     lines_.clear();
+    owned_.clear();
+    spare_.clear();
+    block_ = std::string();
     ++revision_;
 }
 
 void DocumentText::assign(std::vector<std::string> lines) {
-    lines_ = std::move(lines);
+    lines_.clear();
+    owned_.clear();
+    spare_.clear();
+    block_ = std::string();
+    lines_.reserve(lines.size());
+    for (std::string& l : lines) lines_.push_back(ownedLine(std::move(l)));
     ++revision_;
 }
 
 void DocumentText::editLine(std::size_t index, std::size_t pos, std::size_t count, std::string_view text) {
-    std::string& line = lines_.at(index);
-    if (pos > line.size() || count > line.size() - pos) throw std::out_of_range("line position out of range");
-    line.replace(pos, count, text);
+    const std::string_view before = line(index);
+    if (pos > before.size() || count > before.size() - pos) throw std::out_of_range("line position out of range");
+    own(index).replace(pos, count, text);
     ++revision_;
 }
 
 void DocumentText::replaceLines(std::size_t first, std::size_t count, std::vector<std::string> lines) {
     if (first > lines_.size() || count > lines_.size() - first) throw std::out_of_range("line index out of range");
-    const auto at = lines_.begin() + static_cast<std::ptrdiff_t>(first);
+    for (std::size_t k = first; k < first + count; ++k) release(lines_[k]);
     const std::size_t common = std::min(count, lines.size());
-    std::move(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(common), at);
-    if (count > common)
-        lines_.erase(at + static_cast<std::ptrdiff_t>(common), at + static_cast<std::ptrdiff_t>(count));
-    else
-        lines_.insert(at + static_cast<std::ptrdiff_t>(common),
-                      std::make_move_iterator(lines.begin() + static_cast<std::ptrdiff_t>(common)),
-                      std::make_move_iterator(lines.end()));
+    for (std::size_t k = 0; k < common; ++k) lines_[first + k] = ownedLine(std::move(lines[k]));
+    const auto at = lines_.begin() + static_cast<std::ptrdiff_t>(first + common);
+    if (count > common) {
+        lines_.erase(at, at + static_cast<std::ptrdiff_t>(count - common));
+    } else {
+        std::vector<Line> fresh;
+        fresh.reserve(lines.size() - common);
+        for (std::size_t k = common; k < lines.size(); ++k) fresh.push_back(ownedLine(std::move(lines[k])));
+        lines_.insert(at, fresh.begin(), fresh.end());
+    }
     ++revision_;
 }
 

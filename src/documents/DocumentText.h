@@ -2,10 +2,15 @@
 // The document text: the lines of the open file, as the raw-text view shows them
 // and as the editing commands rewrite them. Lines are UTF-8 byte strings without
 // their line-break characters.
+//
+// The text as loaded stays one block of bytes, and a line is a range of it; a
+// line that is edited moves to storage of its own. So a file of a million lines
+// costs one copy of its bytes and 16 bytes a line, not a string for each.
 
 #include "base/Lines.h"
 
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -22,6 +27,8 @@ public:
     // recognised and dropped, UTF-16 is converted to UTF-8, the text is split at
     // CR LF, lone LF and lone CR, and an empty last line is not counted.
     void loadBytes(std::string_view bytes);
+    // The same, taking the bytes over instead of copying them where it can.
+    void takeBytes(std::string&& bytes);
     // Reads the whole file at once; throws std::runtime_error when it cannot.
     void load(const std::filesystem::path& path);
     // Writes the lines back in the encoding and line-break kind they were read in.
@@ -30,8 +37,11 @@ public:
 
     std::size_t count() const { return lines_.size(); }
     bool empty() const { return lines_.empty(); }
-    const std::string& line(std::size_t index) const { return lines_.at(index); }
-    const std::vector<std::string>& lines() const { return lines_; }
+    // A line's bytes; valid until that line or the whole text changes. Throws
+    // std::out_of_range past the last line.
+    std::string_view line(std::size_t index) const { return view(lines_.at(index)); }
+    // Every line, copied (for tests and small documents).
+    std::vector<std::string> lines() const;
 
     void replace(std::size_t index, std::string text);
     void remove(std::size_t index);
@@ -55,7 +65,25 @@ public:
     std::uint64_t revision() const { return revision_; }
 
 private:
-    std::vector<std::string> lines_;
+    // A line: `size` bytes at `at` of the loaded block, or the string owned_[at].
+    struct Line {
+        std::uint64_t at = 0;
+        std::uint64_t size : 63;
+        std::uint64_t owned : 1;
+    };
+    std::string_view view(const Line& l) const {
+        return l.owned ? std::string_view(owned_[l.at]) : std::string_view(block_).substr(l.at, l.size);
+    }
+    // The line's own storage, made from its current bytes when it has none yet.
+    std::string& own(std::size_t index);
+    Line ownedLine(std::string text);
+    void release(const Line& l);
+    void splitBlock();
+
+    std::string block_;  // the text as loaded, UTF-8
+    std::vector<Line> lines_;
+    std::deque<std::string> owned_;      // lines with storage of their own (never moved)
+    std::vector<std::uint64_t> spare_;   // owned_ slots no line uses
     TextEncoding encoding_ = TextEncoding::Utf8;
     LineBreak lineBreak_ = LineBreak::CrLf;
     bool finalBreak_ = true;

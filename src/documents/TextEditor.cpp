@@ -34,8 +34,7 @@ void TextEditor::setDocumentText(DocumentText* text) {
 }
 
 void TextEditor::reset() {
-    static const std::vector<std::string> none;
-    lines_.reset(text_ ? text_->lines() : none);
+    lines_.reset(text_ ? text_->count() : 0, lineOf());
     revision_ = text_ ? text_->revision() : 0;
     undo_.clear();
     redo_.clear();
@@ -254,7 +253,7 @@ TextPos TextEditor::replaceRange(TextPos from, TextPos to, std::string_view text
     parts.back().append(last.substr(to.byte));
     const std::size_t oldCount = to.line - from.line + 1, newCount = parts.size();
     text_->replaceLines(from.line, oldCount, std::move(parts));
-    lines_.replaced(text_->lines(), from.line, oldCount, newCount);
+    lines_.replaced(lineOf(), from.line, oldCount, newCount);
     revision_ = text_->revision();
     return end;
 }
@@ -269,7 +268,7 @@ bool TextEditor::edit(TextPos from, TextPos to, std::string_view text, Merge mer
     if (lineCount() == 0) {
         // Typing into an empty document makes its first line.
         text_->replaceLines(0, 0, {std::string()});
-        lines_.replaced(text_->lines(), 0, 0, 1);
+        lines_.replaced(lineOf(), 0, 0, 1);
         revision_ = text_->revision();
     }
     Edit ed{from, {}, std::string(text), caret_, anchor_};

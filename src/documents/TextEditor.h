@@ -55,6 +55,10 @@ public:
 
     std::size_t lineCount() const { return text_ ? text_->count() : 0; }
     std::string_view line(std::size_t index) const { return text_->line(index); }
+    // The document's lines as the column bookkeeping reads them.
+    TextViewLines::LineAt lineOf() const {
+        return [text = text_](std::size_t k) { return text->line(k); };
+    }
     // The column bookkeeping of the lines (widths, wrapping).
     TextViewLines& columns() { return lines_; }
     const TextViewLines& columns() const { return lines_; }

@@ -93,13 +93,14 @@ void TextViewLines::measure(std::string_view text, Shape& shape, bool withMarks)
     if (shape.plain()) shape.marks.reset();
 }
 
-void TextViewLines::reset(const std::vector<std::string>& lines) {
+void TextViewLines::reset(std::size_t count, const LineAt& lineAt) {
     shapes_.clear();
-    shapes_.resize(lines.size());
+    shapes_.resize(count);
     widest_ = 0;
     widestStale_ = false;
-    for (std::size_t k = 0; k < lines.size(); ++k) {
-        measure(lines[k], shapes_[k], lines[k].size() >= kLongLine);
+    for (std::size_t k = 0; k < count; ++k) {
+        const std::string_view line = lineAt(k);
+        measure(line, shapes_[k], line.size() >= kLongLine);
         widest_ = std::max(widest_, shapes_[k].cols);
     }
     if (wrap_) rebuildRows();
@@ -248,8 +249,7 @@ void TextViewLines::edited(std::string_view text, std::size_t line, std::size_t 
     columnsChanged(line, before);
 }
 
-void TextViewLines::replaced(const std::vector<std::string>& lines, std::size_t first, std::size_t oldCount,
-                             std::size_t newCount) {
+void TextViewLines::replaced(const LineAt& lineAt, std::size_t first, std::size_t oldCount, std::size_t newCount) {
     for (std::size_t k = first; k < first + oldCount; ++k)
         if (shapes_[k].cols >= widest_) widestStale_ = true;
     if (oldCount > newCount) {
@@ -261,7 +261,8 @@ void TextViewLines::replaced(const std::vector<std::string>& lines, std::size_t 
                        std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
     }
     for (std::size_t k = first; k < first + newCount; ++k) {
-        measure(lines[k], shapes_[k], lines[k].size() >= kLongLine);
+        const std::string_view line = lineAt(k);
+        measure(line, shapes_[k], line.size() >= kLongLine);
         widest_ = std::max(widest_, shapes_[k].cols);
     }
     if (wrap_) rebuildRows();

@@ -14,6 +14,7 @@
 #include "base/Utf8.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -41,7 +42,12 @@ public:
     TextViewLines& operator=(const TextViewLines&) = delete;
 
     // Measures every line afresh.
-    void reset(const std::vector<std::string>& lines);
+    // `lineAt(k)` gives line k's bytes.
+    using LineAt = std::function<std::string_view(std::size_t)>;
+    void reset(std::size_t count, const LineAt& lineAt);
+    void reset(const std::vector<std::string>& lines) {
+        reset(lines.size(), [&](std::size_t k) { return std::string_view(lines[k]); });
+    }
     std::size_t count() const { return shapes_.size(); }
 
     std::uint64_t columns(std::size_t line) const { return shapes_[line].cols; }
@@ -60,8 +66,10 @@ public:
                 std::string_view inserted);
     // The `oldCount` lines from `first` on were replaced by `newCount` lines,
     // which `lines` (the whole document now) holds from `first` on.
-    void replaced(const std::vector<std::string>& lines, std::size_t first, std::size_t oldCount,
-                  std::size_t newCount);
+    void replaced(const LineAt& lineAt, std::size_t first, std::size_t oldCount, std::size_t newCount);
+    void replaced(const std::vector<std::string>& lines, std::size_t first, std::size_t oldCount, std::size_t newCount) {
+        replaced([&](std::size_t k) { return std::string_view(lines[k]); }, first, oldCount, newCount);
+    }
 
     // Wrapping at `width` columns; 0 switches wrapping off (one row a line).
     void setWrapWidth(std::uint64_t width);

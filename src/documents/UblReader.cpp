@@ -1,5 +1,7 @@
 #include "documents/UblReader.h"
 
+#include "documents/DocumentText.h"
+
 #include "base/Ascii.h"
 #include "base/Utf8.h"
 #include "documents/CodeTables.h"
@@ -56,8 +58,8 @@ enum Column {
 
 class Reader {
 public:
-    Reader(const XmlTree& tree, const std::vector<std::string>& lines, const Translate& translate)
-        : walk_(tree), documentLines_(lines), translate_(translate) {}
+    Reader(const XmlTree& tree, std::string_view secondLine, const Translate& translate)
+        : walk_(tree), secondLine_(secondLine), translate_(translate) {}
 
     UblView run() {
         if (walk_.empty()) return std::move(v_);
@@ -150,7 +152,7 @@ private:
         v_.typeCode = typeCode;
         v_.credit = isCreditTypeCode(typeCode);
         memo("InvoiceTypeCode: ", typeCode);
-        if (documentLines_.size() > 1 && contains(documentLines_[1], "CREDIT")) {
+        if (contains(secondLine_, "CREDIT")) {
             v_.credit = true;
             memo(tr("INVOICE is a CREDIT NOTE"));
         }
@@ -453,7 +455,7 @@ private:
     }
 
     NodeWalk walk_;
-    const std::vector<std::string>& documentLines_;
+    std::string_view secondLine_;
     const Translate& translate_;
     std::string prefix_;
     UblView v_;
@@ -496,8 +498,10 @@ std::string taxCategoryCaption(std::string_view code, const Translate& translate
     return translate ? translate(key) : key;
 }
 
-UblView readUbl(const XmlTree& tree, const std::vector<std::string>& documentLines, const Translate& translate) {
-    return Reader(tree, documentLines, translate).run();
+UblView readUbl(const XmlTree& tree, std::string_view secondLine, const Translate& translate) {
+    return Reader(tree, secondLine, translate).run();
 }
+
+std::string_view secondLineOf(const DocumentText& text) { return text.count() > 1 ? text.line(1) : std::string_view(); }
 
 } // namespace kivora

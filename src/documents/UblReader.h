@@ -69,10 +69,14 @@ struct UblView {
     std::vector<InvoiceLineRow> lines;
 };
 
-// Reads the tree. documentLines are the document text's lines (the second line
-// takes part in the credit-note test). translate may be empty (English texts).
-UblView readUbl(const XmlTree& tree, const std::vector<std::string>& documentLines,
-                const Translate& translate = {});
+// Reads the tree. secondLine is the document text's second line (it takes part
+// in the credit-note test; empty when the text has fewer lines). translate may
+// be empty (English texts).
+UblView readUbl(const XmlTree& tree, std::string_view secondLine, const Translate& translate = {});
+
+// The second line of a document text, or nothing.
+class DocumentText;
+std::string_view secondLineOf(const DocumentText& text);
 
 // The aggregate prefix as read from a root element's caption (namespace
 // declarations as attributes): the three bytes after "xmlns:" of the declaration

@@ -42,7 +42,7 @@ AttachmentBounds scanAttachmentBounds(const DocumentText& text) {
     AttachmentBounds bounds;
     const std::size_t n = text.count();
     for (std::size_t i = 0; i < n; ++i) {
-        const std::string& line = text.line(i);
+        const std::string_view line = text.line(i);
         if (line.find(kOpening) != std::string::npos) bounds.first = i;
         if (line.find(kClosing) != std::string::npos) bounds.last = i;
     }

@@ -68,6 +68,61 @@ TEST(DocumentText, LineOperationsAndRoundTripKeepTheFileAsItWas) {
     }
 }
 
+// Loaded lines are ranges of one block and edited lines have storage of their
+// own, reused once a line leaves: a long run of mixed edits must read back as
+// the same edits on a plain list of strings.
+TEST(DocumentText, LoadedAndEditedLinesStayRightThroughAnyRunOfEdits) {
+    std::string bytes;
+    Lines model;
+    for (int k = 0; k < 40; ++k) {
+        model.push_back("line " + std::to_string(k) + std::string(static_cast<std::size_t>(k % 7) * 5, 'x'));
+        bytes += model.back() + "\n";
+    }
+    DocumentText t;
+    t.takeBytes(std::string(bytes));
+    ASSERT_EQ(t.lines(), model);
+    std::uint32_t seed = 12345;
+    const auto next = [&](std::size_t bound) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<std::size_t>((seed >> 8) % bound);
+    };
+    for (int step = 0; step < 3000 && !model.empty(); ++step) {
+        const std::size_t at = next(model.size());
+        const std::string fresh = "edit " + std::to_string(step) + std::string(next(3) * 12, 'y');
+        switch (next(5)) {
+        case 0:
+            t.replace(at, fresh);
+            model[at] = fresh;
+            break;
+        case 1:
+            t.remove(at);
+            model.erase(model.begin() + static_cast<std::ptrdiff_t>(at));
+            break;
+        case 2:
+            t.insert(at, fresh);
+            model.insert(model.begin() + static_cast<std::ptrdiff_t>(at), fresh);
+            break;
+        case 3: {
+            const std::size_t pos = next(model[at].size() + 1), count = next(model[at].size() - pos + 1);
+            t.editLine(at, pos, count, fresh);
+            model[at].replace(pos, count, fresh);
+            break;
+        }
+        default: {
+            const std::size_t count = next(std::min<std::size_t>(3, model.size() - at) + 1);
+            Lines with(next(4), fresh);
+            t.replaceLines(at, count, with);
+            model.erase(model.begin() + static_cast<std::ptrdiff_t>(at), model.begin() + static_cast<std::ptrdiff_t>(at + count));
+            model.insert(model.begin() + static_cast<std::ptrdiff_t>(at), with.begin(), with.end());
+        }
+        }
+        ASSERT_EQ(t.lines(), model) << "step " << step;
+    }
+    std::string expected;
+    for (const auto& l : model) expected += l + "\n";
+    EXPECT_EQ(t.toBytes(), expected);
+}
+
 TEST(DocumentText, UnreadableFileRaisesTheSystemReason) {
     DocumentText t;
     try {

@@ -31,7 +31,7 @@ struct Viewed : UblView {
 Viewed read(const std::string& xml) {
     DocumentText text;
     text.loadBytes(xml);
-    Viewed v{readUbl(XmlTree::parse(xml), text.lines(), mark), {}};
+    Viewed v{readUbl(XmlTree::parse(xml), secondLineOf(text), mark), {}};
     v.memo = v.UblView::memo.lines();
     return v;
 }

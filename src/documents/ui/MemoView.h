@@ -23,7 +23,9 @@ public:
     void clear();
     bool isEmpty() const { return lines_.empty(); }
     std::size_t lineCount() const { return lines_.count(); }
-    const std::vector<std::string>& lines() const { return lines_.lines(); }
+    // Every line, copied; line(k) reads one without a copy.
+    std::vector<std::string> lines() const { return lines_.lines(); }
+    std::string_view line(std::size_t k) const { return lines_.line(k); }
 
 private:
     DocumentText lines_;

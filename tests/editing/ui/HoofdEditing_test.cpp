@@ -95,8 +95,11 @@ protected:
         open(path);
         return path;
     }
-    const std::vector<std::string>& lines() const { return form_->document().text.lines(); }
-    bool hasLine(const std::string& line) const { return std::count(lines().begin(), lines().end(), line) > 0; }
+    std::vector<std::string> lines() const { return form_->document().text.lines(); }
+    bool hasLine(const std::string& line) const {
+        const auto all = lines();
+        return std::count(all.begin(), all.end(), line) > 0;
+    }
     long count(const std::vector<std::string>& texts, const std::string& text) const {
         return std::count(texts.begin(), texts.end(), text);
     }
@@ -208,7 +211,8 @@ TEST_F(EditingWindowTest, ReplaceEmbedsTheChosenPdfShowsItAndSavesIt) {
     prompts_->openFiles.push_back(chosen);
     bool disabledWhileChoosing = false;
     prompts_->whileChoosing = [&] { disabledWhileChoosing = !f.SB_ReplacePDF()->isEnabled(); };
-    const auto opening = std::find(lines().begin(), lines().end(), "<cac:AdditionalDocumentReference>") - lines().begin();
+    const auto all = lines();
+    const auto opening = std::find(all.begin(), all.end(), "<cac:AdditionalDocumentReference>") - all.begin();
     const std::size_t before = lines().size();
 
     f.SB_ReplacePDF()->click();
@@ -218,7 +222,7 @@ TEST_F(EditingWindowTest, ReplaceEmbedsTheChosenPdfShowsItAndSavesIt) {
     ASSERT_EQ(lines().size(), before);
     EXPECT_EQ(lines()[opening], "<cac:AdditionalDocumentReference>");
     EXPECT_EQ(lines()[opening + 1], " <cbc:ID>new &amp; improved.pdf</cbc:ID>");
-    const std::string& binary = lines()[opening + 3];
+    const std::string binary = lines()[opening + 3];
     const std::string head = " <cbc:EmbeddedDocumentBinaryObject mimeCode=\"application/pdf\">";
     ASSERT_EQ(binary.substr(0, head.size()), head);
     EXPECT_EQ(decodeBase64Lenient(binary.substr(head.size())), chosenPdf);
@@ -392,7 +396,8 @@ TEST_F(EditingWindowTest, UnchangedDocumentsAreSavedByteForByte) {
     EXPECT_EQ(text.encoding(), TextEncoding::Utf16LE);
     EXPECT_EQ(text.lineBreak(), LineBreak::Lf);
     EXPECT_FALSE(text.endsWithBreak());
-    EXPECT_EQ(std::count(text.lines().begin(), text.lines().end(), "        <cbc:CityName>Namur</cbc:CityName>"), 1);
+    const auto all = text.lines();
+    EXPECT_EQ(std::count(all.begin(), all.end(), "        <cbc:CityName>Namur</cbc:CityName>"), 1);
 }
 
 TEST_F(EditingWindowTest, FailedSaveShowsTheErrorAndKeepsTheChanges) {
