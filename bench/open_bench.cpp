@@ -1,5 +1,6 @@
 // Opening a document headless: read the file, split it into lines, parse it into
-// the node tree and hand the tree to TreeView1's model.
+// the node tree and hand the tree to TreeView1's model; and the parse and the
+// line index each on their own.
 #include "base/Files.h"
 #include "documents/DocumentText.h"
 #include "documents/XmlTree.h"
@@ -91,6 +92,40 @@ void openDocument(benchmark::State& state, const std::string& path) {
     state.counters["nodes"] = static_cast<double>(nodes);
 }
 
+// The parse alone: bytes to node tree.
+void parseOnly(benchmark::State& state, const std::string& path) {
+    const std::string raw = readFileBytes(path);
+    std::size_t nodes = 0, heap = 0;
+    for (auto _ : state) {
+        const XmlTree tree = XmlTree::parse(raw);
+        nodes = tree.size();
+        heap = tree.heapBytes();
+        benchmark::DoNotOptimize(nodes);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * raw.size()));
+    state.counters["nodes"] = static_cast<double>(nodes);
+    state.counters["treeMB"] = static_cast<double>(heap) / (1 << 20);
+    state.counters["bytesPerNode"] = nodes ? static_cast<double>(heap) / static_cast<double>(nodes) : 0;
+}
+
+// The document text alone: bytes to lines.
+void linesOnly(benchmark::State& state, const std::string& path) {
+    const std::string raw = readFileBytes(path);
+    std::size_t lines = 0;
+    for (auto _ : state) {
+        DocumentText text;
+        text.loadBytes(raw);
+        lines = text.count();
+        benchmark::DoNotOptimize(lines);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * raw.size()));
+    state.counters["lines"] = static_cast<double>(lines);
+}
+
+void BM_Parse20000InvoiceLines(benchmark::State& state) { parseOnly(state, manyLinesInvoice()); }
+void BM_Parse20MBWith15MBAttachmentLine(benchmark::State& state) { parseOnly(state, attachmentInvoice()); }
+void BM_LineIndex20000InvoiceLines(benchmark::State& state) { linesOnly(state, manyLinesInvoice()); }
+
 void BM_Open20MBWith15MBAttachmentLine(benchmark::State& state) { openDocument(state, attachmentInvoice()); }
 void BM_Open20000InvoiceLines(benchmark::State& state) { openDocument(state, manyLinesInvoice()); }
 
@@ -98,4 +133,7 @@ void BM_Open20000InvoiceLines(benchmark::State& state) { openDocument(state, man
 
 BENCHMARK(BM_Open20MBWith15MBAttachmentLine)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_Open20000InvoiceLines)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_Parse20000InvoiceLines)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_Parse20MBWith15MBAttachmentLine)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_LineIndex20000InvoiceLines)->Unit(benchmark::kMillisecond)->MinTime(1);
 BENCHMARK_MAIN();

@@ -107,6 +107,9 @@ public:
     std::string text(std::int32_t i) const;
     XmlSpan span(std::int32_t i) const { return details_[index(i)].span; }
 
+    // The bytes the tree holds on the heap (what its vectors reserved).
+    std::size_t heapBytes() const;
+
 private:
     friend class XmlTreeBuilder;
     void indexChildren();
