@@ -84,8 +84,8 @@ TEST(JsonStream, EscapesUtf16AndKeepsUnpairedSurrogatesAsEscapes) {
     const std::vector<Case> cases = {
         {u"\"\\\t\u0001\u007F", "\"\\\"\\\\\\t\\u0001\x7F\""},
         {u"\u00E9\u20AC\U0001F600", "\"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\""},
-        {std::u16string(1, char16_t(0xD800)) + u"x", "\"\\ud800x\""},          // high without low
-        {u"x" + std::u16string(1, char16_t(0xDFFF)), "\"x\\udfff\""},         // low without high
+        {std::u16string{char16_t(0xD800), u'x'}, "\"\\ud800x\""},          // high without low
+        {std::u16string{u'x', char16_t(0xDFFF)}, "\"x\\udfff\""},         // low without high
         {std::u16string{char16_t(0xDBFF), char16_t(0xDBFF), char16_t(0xDC00)},
          "\"\\udbff\xF4\x8F\xB0\x80\""},  // the second high pairs with the low
     };
