@@ -1,15 +1,15 @@
 // Entry point: the viewer, or one of the headless commands built on the same window.
 
 #include "app/ui/Hoofd.h"
-#include "base/ui/Prompts.h"
 #include "app/ui/Snapshot.h"
+#include "base/JsonStream.h"
+#include "base/ui/Prompts.h"
 #include "checks/Validate.h"
 #include "invoice/ModelJson.h"
 #include "pdf/ui/PdfCommands.h"
 
 #include <QApplication>
 #include <QIcon>
-#include <QJsonDocument>
 #include <QPixmap>
 
 #include <cstdio>
@@ -25,8 +25,13 @@ namespace {
 
 const char* const kUsage =
     "Usage: kivora [FILE]\n"
-    "       kivora --dump FILE [--lang XX]     print the window's contents after opening FILE as JSON\n"
-    "       kivora --screenshot OUT.png FILE   open FILE, render the window, save it as a PNG\n"
+    "       kivora --dump FILE [--lang XX] [--pretty]\n"
+    "                                          print the window's contents after opening FILE as JSON\n"
+    "                                          (compact; --pretty: indented)\n"
+    "       kivora --screenshot OUT.png FILE [--first-paint]\n"
+    "                                          open FILE, render the window, save it as a PNG; with\n"
+    "                                          --first-paint as first painted, without waiting for\n"
+    "                                          the work that goes on after it\n"
     "       kivora --dump-model FILE           print FILE's invoice as its EN 16931 business terms in JSON\n"
     "       kivora --extract-pdf FILE OUT.pdf  save the PDF embedded in FILE as OUT.pdf\n"
     "       kivora --render FILE OUT.png [--page N] [--zoom Z]\n"
@@ -61,32 +66,59 @@ std::unique_ptr<TForm1> openOffscreen(const std::string& file, const std::string
     return form;
 }
 
-int runHeadless(int argc, char** argv, const std::vector<std::string>& args) {
-    const std::string& command = args[0];
-    std::string file, out, language;
-    if (command == "--dump") {
-        if (args.size() == 2) file = args[1];
-        else if (args.size() == 4 && args[2] == "--lang" && args[3].size() == 2) { file = args[1]; language = args[3]; }
-        else return usageError("--dump needs FILE and optionally --lang XX");
-    } else {
-        if (args.size() != 3) return usageError("--screenshot needs OUT.png and FILE");
-        out = args[1];
-        file = args[2];
+// The arguments of --dump and --screenshot: options anywhere after the command.
+struct HeadlessArguments {
+    std::vector<std::string> positional;  // FILE, or OUT.png and FILE
+    std::string language;                 // --lang XX
+    bool pretty = false;                  // --pretty (--dump)
+    bool firstPaint = false;              // --first-paint (--screenshot)
+};
+
+// Empty message: understood.
+std::string parseHeadless(const std::vector<std::string>& args, HeadlessArguments& parsed) {
+    const bool dump = args[0] == "--dump";
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (dump && a == "--pretty") parsed.pretty = true;
+        else if (dump && a == "--lang" && i + 1 < args.size() && args[i + 1].size() == 2) parsed.language = args[++i];
+        else if (!dump && a == "--first-paint") parsed.firstPaint = true;
+        else parsed.positional.push_back(a);
     }
+    if (dump && parsed.positional.size() != 1) return "--dump needs FILE and optionally --lang XX and --pretty";
+    if (!dump && parsed.positional.size() != 2) return "--screenshot needs OUT.png and FILE, and optionally --first-paint";
+    return {};
+}
+
+int runHeadless(int argc, char** argv, const std::vector<std::string>& args) {
+    const bool dump = args[0] == "--dump";
+    HeadlessArguments parsed;
+    if (const std::string problem = parseHeadless(args, parsed); !problem.empty()) return usageError(problem);
+    const std::string& file = parsed.positional.back();
     if (!isFile(file)) return usageError("no such file: " + file);
 
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ScriptedPrompts* prompts = nullptr;
-    auto form = openOffscreen(file, language, prompts);
+    auto form = openOffscreen(file, parsed.language, prompts);
+    // Every headless command looks at the finished window, except a screenshot
+    // of the first paint.
+    if (!parsed.firstPaint) form->backgroundWork().waitUntilIdle();
     int status = 0;
-    if (command == "--dump") {
-        const QByteArray json = QJsonDocument(windowSnapshot(*form, *prompts)).toJson(QJsonDocument::Indented);
-        std::fwrite(json.constData(), 1, static_cast<std::size_t>(json.size()), stdout);
+    if (dump) {
+        bool failed = false;
+        JsonStream out(parsed.pretty ? JsonStream::Layout::Indented : JsonStream::Layout::Compact,
+                       JsonStream::toFile(stdout, &failed));
+        writeWindowSnapshot(*form, *prompts, out);
+        out.finish();
+        if (std::fflush(stdout) != 0 || failed) {
+            std::cerr << "kivora: cannot write the dump to standard output\n";
+            status = 1;
+        }
     } else {
+        const std::string& png = parsed.positional[0];
         const QPixmap shot = form->grab();
-        if (!shot.save(QString::fromStdString(out), "PNG")) {
-            std::cerr << "kivora: cannot write " << out << "\n";
+        if (!shot.save(QString::fromStdString(png), "PNG")) {
+            std::cerr << "kivora: cannot write " << png << "\n";
             status = 1;
         }
     }

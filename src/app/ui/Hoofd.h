@@ -9,6 +9,7 @@
 
 #include "app/OpenedDocument.h"
 #include "app/Translation.h"
+#include "base/ui/BackgroundWork.h"
 #include "base/ui/Controls.h"
 #include "base/ui/PaneHost.h"
 #include "base/ui/Prompts.h"
@@ -89,6 +90,10 @@ public:
     void guard(F&& handler) noexcept {
         guarded(*prompts_, std::forward<F>(handler));
     }
+
+    // Jobs still running after the first paint; the headless commands wait for
+    // them unless they were asked for the first paint.
+    BackgroundWork& backgroundWork() { return background_; }
 
     // ---- the panes ----
     PdfPane& pdfPane() { return *pdf_; }
@@ -402,6 +407,7 @@ private:
     TForm1Options options_;
     bool shown_ = false;
     QWidget* rightSide_ = nullptr;
+    BackgroundWork background_;
 };
 
 } // namespace kivora
