@@ -60,7 +60,11 @@ const std::string& largeInvoice(bool wrapped = true) {
             x = x * 1664525u + 1013904223u;
             filler += static_cast<char>(x >> 24);
         }
-        pdf += "\n%" + filler;  // a comment after %%EOF: still a PDF, now 11 MB
+        // Filler after %%EOF, then the trailer's last lines again, so that a
+        // reader still finds the cross-reference table without repairing.
+        const std::size_t at = pdf.rfind("startxref");
+        const std::string tail = pdf.substr(at);
+        pdf += "\n%" + filler + "\n" + tail;  // still the same PDF, now 11 MB
         return pdf;
     }();
     static const std::string wrappedXml = testpdf::invoiceWithPdf(pdf, 76);
@@ -99,7 +103,8 @@ void BM_ExtractFromTree15MB(benchmark::State& state) {
     const XmlTree tree = XmlTree::parse(xml);
     std::size_t decoded = 0;
     for (auto _ : state) {
-        auto pdf = std::make_shared<const std::string>(*embeddedPdfBytes(tree));
+        std::optional<std::string> bytes = embeddedPdfBytes(tree);
+        auto pdf = std::make_shared<const std::string>(std::move(*bytes));
         decoded = pdf->size();
         benchmark::DoNotOptimize(pdf);
     }

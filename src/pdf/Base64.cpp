@@ -63,7 +63,11 @@ void Base64Decoder::feed(std::string_view piece, std::string& out) {
             if (w >= full) continue;
         }
         const std::uint8_t v = kTable[*p++];
-        if (v == kSkip) continue;
+        if (v == kSkip) {
+            // The line break and indentation between wrapped lines, at once.
+            while (p < end && kTable[*p] == kSkip) ++p;
+            continue;
+        }
         if (v == kEnd) {
             ended_ = true;
             break;
