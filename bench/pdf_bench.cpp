@@ -1,4 +1,6 @@
-// The embedded PDF: extracting and decoding a large attachment, and rendering
+// The embedded PDF: taking a large attachment from the parsed document beside
+// the former way (file read again, line scan, decode, temporary file), opening
+// it in MuPDF from memory and from a file, and rendering
 // a typical invoice page at "55" and "100" beside MuPDF's own per-page time
 // (`mutool draw`, package mupdf-tools) for the same page and pixel size.
 //
@@ -6,8 +8,11 @@
 // generated invoice page.
 
 #include "base/Files.h"
+#include "documents/XmlTree.h"
 #include "pdf/ExtractPDF.h"
 #include "pdf/PDFDoc.h"
+
+#include "LineScanExtract.h"
 
 #include "../tests/pdf/MakePdf.h"
 
@@ -20,6 +25,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <regex>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -53,7 +60,11 @@ const std::string& largeInvoice(bool wrapped = true) {
             x = x * 1664525u + 1013904223u;
             filler += static_cast<char>(x >> 24);
         }
-        pdf += "\n%" + filler;  // a comment after %%EOF: still a PDF, now 11 MB
+        // Filler after %%EOF, then the trailer's last lines again, so that a
+        // reader still finds the cross-reference table without repairing.
+        const std::size_t at = pdf.rfind("startxref");
+        const std::string tail = pdf.substr(at);
+        pdf += "\n%" + filler + "\n" + tail;  // still the same PDF, now 11 MB
         return pdf;
     }();
     static const std::string wrappedXml = testpdf::invoiceWithPdf(pdf, 76);
@@ -61,29 +72,61 @@ const std::string& largeInvoice(bool wrapped = true) {
     return wrapped ? wrappedXml : oneLineXml;
 }
 
-void BM_ExtractAndDecode15MB(benchmark::State& state) {
+void setCounters(benchmark::State& state, std::size_t documentBytes, std::size_t pdfBytes) {
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * documentBytes));
+    state.counters["document_MB"] = static_cast<double>(documentBytes) / (1024 * 1024);
+    state.counters["pdf_MB"] = static_cast<double>(pdfBytes) / (1024 * 1024);
+}
+
+// The former way, as the preview took the PDF on every open: the document
+// file read again from disk, scanned line by line, decoded into a zero-filled
+// block and written to the temporary PDF that MuPDF then read.
+void BM_ExtractOldPath15MB(benchmark::State& state) {
     const std::string& xml = largeInvoice(state.range(0) != 0);
+    const std::string source = (workDir() / "large-old.xml").string();
+    const std::string target = (workDir() / "large-old.pdf").string();
+    { std::ofstream(source, std::ios::binary) << xml; }
     std::size_t decoded = 0;
     for (auto _ : state) {
-        auto pdf = extractPdfBytes(xml);
+        const std::optional<std::string> pdf = linescan::extractPdfBytes(readFileBytes(source));
+        writeFileAtomically(target, *pdf);
+        decoded = pdf->size();
+    }
+    setCounters(state, xml.size(), decoded);
+}
+BENCHMARK(BM_ExtractOldPath15MB)->ArgName("wrapped")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// Now: the attachment found in the tree the open has parsed anyway and
+// decoded from its text into the bytes MuPDF reads; nothing is written.
+void BM_ExtractFromTree15MB(benchmark::State& state) {
+    const std::string& xml = largeInvoice(state.range(0) != 0);
+    const XmlTree tree = XmlTree::parse(xml);
+    std::size_t decoded = 0;
+    for (auto _ : state) {
+        std::optional<std::string> bytes = embeddedPdfBytes(tree);
+        auto pdf = std::make_shared<const std::string>(std::move(*bytes));
         decoded = pdf->size();
         benchmark::DoNotOptimize(pdf);
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * xml.size()));
-    state.counters["document_MB"] = static_cast<double>(xml.size()) / (1024 * 1024);
-    state.counters["pdf_MB"] = static_cast<double>(decoded) / (1024 * 1024);
+    setCounters(state, xml.size(), decoded);
 }
-BENCHMARK(BM_ExtractAndDecode15MB)->ArgName("wrapped")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExtractFromTree15MB)->ArgName("wrapped")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
-// The same from the file on disk to the target file, as the preview does it.
-void BM_ExtractFileToFile15MB(benchmark::State& state) {
-    const std::string source = (workDir() / "large.xml").string();
-    const std::string target = (workDir() / "large.pdf").string();
-    { std::ofstream(source, std::ios::binary) << largeInvoice(); }
-    for (auto _ : state) ExtractPDFFromUBL(source, target);
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * largeInvoice().size()));
+// MuPDF opening the 11 MB PDF and counting its pages: from the temporary file
+// (0) as before, or from the bytes in memory (1) as now.
+void BM_OpenLargePdf(benchmark::State& state) {
+    const XmlTree tree = XmlTree::parse(largeInvoice());
+    const auto bytes = std::make_shared<const std::string>(*embeddedPdfBytes(tree));
+    const std::string path = (workDir() / "large-open.pdf").string();
+    if (state.range(0) == 0) writeFileAtomically(path, *bytes);
+    for (auto _ : state) {
+        TPDFDoc doc;
+        if (state.range(0) == 0) doc.OpenFile(path);
+        else doc.OpenMemory(bytes, path);
+        benchmark::DoNotOptimize(doc.PageCount());
+    }
 }
-BENCHMARK(BM_ExtractFileToFile15MB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenLargePdf)->ArgName("memory")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 std::string benchPdf() {
     if (const char* given = std::getenv("KIVORA_BENCH_PDF")) return given;

@@ -43,14 +43,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const UblView view = readUbl(tree, text.lines(), [](const std::string& s) { return s; });
         (void)view.memo.lines();
         if (view.kind == UblKind::VatConsignment || tree.size() > 0) (void)readVatConsignment(tree);
+        (void)embeddedPdfBytes(tree);
     } catch (const std::runtime_error&) {
         // A refused document: the window shows the message.
     }
 
-    try {
-        (void)extractPdfBytes(bytes);
-    } catch (const std::runtime_error&) {
-    }
     (void)decodeBase64Lenient(bytes);
     return 0;
 }

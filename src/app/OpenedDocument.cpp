@@ -26,6 +26,7 @@ std::string readDocument(OpenedDocument& doc, const std::string& path) {
     // The file is read whole at once; nothing else happens while it is open.
     std::string bytes = readFileBytes(path);
     doc.text.loadBytes(bytes);
+    doc.pdfBytes.reset();  // the previous document's; this one's comes from its tree
     doc.kind = doc.text.empty() ? DocumentKind::Unknown : recognise(doc.text.line(0));
     return bytes;
 }
@@ -35,19 +36,27 @@ void parseDocument(OpenedDocument& doc, std::string_view bytes) {
     doc.reading = std::monostate{};
 }
 
-PdfCopy copyEmbeddedPdf(OpenedDocument& doc, const std::string& tempDir) {
+EmbeddedPdf takeEmbeddedPdf(OpenedDocument& doc, const std::string& tempDir) {
     deleteFileQuietly(doc.tempPdfPath);
+    doc.pdfBytes.reset();
     doc.tempPdfPath = freshPdfName(tempDir);
     deleteFileQuietly(doc.tempPdfPath);
-    try {
-        ExtractPDFFromUBL(doc.path, doc.tempPdfPath);
-    } catch (const std::exception&) {
-        return PdfCopy::Failed;
-    }
-    return isRegularFile(doc.tempPdfPath) ? PdfCopy::Written : PdfCopy::None;
+    if (!doc.tree) return EmbeddedPdf::Missing;
+    std::optional<std::string> pdf = embeddedPdfBytes(*doc.tree);
+    if (!pdf) return EmbeddedPdf::Missing;
+    if (pdf->empty()) return EmbeddedPdf::Empty;
+    doc.pdfBytes = std::make_shared<const std::string>(std::move(*pdf));
+    return EmbeddedPdf::Found;
+}
+
+bool writePdfCopy(const OpenedDocument& doc) {
+    if (doc.tempPdfPath.empty()) return false;
+    if (doc.pdfBytes && !doc.pdfBytes->empty()) writeFileAtomically(doc.tempPdfPath, *doc.pdfBytes);
+    return isRegularFile(doc.tempPdfPath);
 }
 
 bool copyPdfFile(OpenedDocument& doc, const std::string& pdfPath, const std::string& tempDir) {
+    doc.pdfBytes.reset();
     doc.tempPdfPath = freshPdfName(tempDir);
     deleteFileQuietly(doc.tempPdfPath);
     std::error_code ec;
@@ -71,7 +80,7 @@ OpenedDocument openDocument(const std::string& path, const OpenInputs& inputs) {
     if (doc.text.empty() || doc.kind == DocumentKind::Pdf) return doc;
     if (doc.kind == DocumentKind::Unknown && !inputs.openUnrecognised) return doc;
     parseDocument(doc, bytes);
-    if (!inputs.tempDir.empty()) copyEmbeddedPdf(doc, inputs.tempDir);
+    if (!inputs.tempDir.empty()) takeEmbeddedPdf(doc, inputs.tempDir);
     interpretDocument(doc, inputs.translate);
     return doc;
 }

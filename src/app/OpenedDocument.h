@@ -1,6 +1,6 @@
 #pragma once
 // What one open produced: the document's text, its parsed tree, the kind its
-// first line shows, the reader's result and the temporary copy of its PDF.
+// first line shows, the reader's result and its PDF.
 // The main window keeps exactly one OpenedDocument and shows it; new
 // capabilities read it rather than the window's controls.
 //
@@ -9,7 +9,7 @@
 //
 //   readDocument       the file → text and kind          (throws when unreadable)
 //   parseDocument      its bytes → tree                  (throws the XML reader's message)
-//   copyEmbeddedPdf    its PDF → a fresh temporary copy
+//   takeEmbeddedPdf    its tree → the PDF's bytes, in memory
 //   interpretDocument  the tree → the reader's result
 //
 // openDocument runs them all for callers that ask nothing.
@@ -36,12 +36,19 @@ struct OpenedDocument {
     DocumentKind kind = DocumentKind::Unknown;
     std::shared_ptr<const XmlTree> tree;  // the parsed document; kept from before when parsing failed
     DocumentReading reading;              // what the reader made of tree
-    std::string tempPdfPath;              // the temporary PDF copy shown (TempPdfFile)
+    // The PDF attachment decoded from tree, shared with the preview that shows
+    // it; null when there is none (or the preview shows a PDF file itself).
+    std::shared_ptr<const std::string> pdfBytes;
+    // The name of the temporary PDF copy (TempPdfFile), shown in the preview's
+    // status: a PDF file opened itself is copied there at once, pdfBytes only
+    // when another program needs the file (writePdfCopy).
+    std::string tempPdfPath;
     bool changed = false;                 // the text changed since it was opened or saved
 };
 
 // Reads the file whole into doc.text and recognises its kind from the first
-// line; doc.path becomes path. Returns the bytes for parseDocument. Throws
+// line; doc.path becomes path, and the previous doc.pdfBytes is forgotten.
+// Returns the bytes for parseDocument. Throws
 // std::runtime_error with the system's reason when the file cannot be read
 // (doc.text is then left as it was).
 std::string readDocument(OpenedDocument& doc, const std::string& path);
@@ -51,20 +58,27 @@ std::string readDocument(OpenedDocument& doc, const std::string& path);
 // line and column; doc.tree and doc.reading then stay as they were.
 void parseDocument(OpenedDocument& doc, std::string_view bytes);
 
-enum class PdfCopy {
-    Written,  // doc.tempPdfPath holds the PDF
-    None,     // no file, and nothing to report (the payload decoded to nothing)
-    Failed,   // no embedded PDF, or the document or the copy could not be read or written: no file
+enum class EmbeddedPdf {
+    Found,    // doc.pdfBytes holds the PDF
+    Empty,    // the payload decoded to nothing: nothing to show, and nothing to report
+    Missing,  // no tree, or no PDF attachment in it
 };
 
-// Deletes the previous temporary copy and writes the PDF embedded in the file
-// doc.path (as it lies on disk) to a fresh name "<number>Temp.PDF" in tempDir
-// (with its trailing '/'), which becomes doc.tempPdfPath.
-PdfCopy copyEmbeddedPdf(OpenedDocument& doc, const std::string& tempDir);
+// Takes the PDF attachment from doc.tree (see findEmbeddedPdf) into
+// doc.pdfBytes, in place of the previous one, whose temporary copy is deleted.
+// doc.tempPdfPath becomes a fresh name "<number>Temp.PDF" in tempDir (with its
+// trailing '/'); no file is written.
+EmbeddedPdf takeEmbeddedPdf(OpenedDocument& doc, const std::string& tempDir);
+
+// The temporary copy another program opens: writes doc.pdfBytes to
+// doc.tempPdfPath (as a whole, or not at all) when there are bytes. True when
+// the file exists afterwards. Throws std::runtime_error when it cannot be
+// written.
+bool writePdfCopy(const OpenedDocument& doc);
 
 // The PDF fallback for a file that is a PDF itself: a copy of it under a fresh
-// temporary name in tempDir, which becomes doc.tempPdfPath. True when the copy
-// exists.
+// temporary name in tempDir, which becomes doc.tempPdfPath; doc.pdfBytes is
+// forgotten. True when the copy exists.
 bool copyPdfFile(OpenedDocument& doc, const std::string& pdfPath, const std::string& tempDir);
 
 // Reads doc.tree with the UBL reader, and with the VAT declaration reader when
@@ -74,7 +88,7 @@ void interpretDocument(OpenedDocument& doc, const Translate& translate = {});
 
 // What an open without a window needs to be told.
 struct OpenInputs {
-    std::string tempDir;            // where the PDF copy goes (trailing '/'); empty: no copy
+    std::string tempDir;            // where a PDF copy would go (trailing '/'); empty: the PDF is not taken
     Translate translate;            // the interface language of the reader's texts
     bool openUnrecognised = false;  // the answer to "open it anyway?" for a file neither XML nor PDF
 };

@@ -30,17 +30,25 @@ constexpr std::array<std::uint8_t, 256> kTable = makeTable();
 
 void Base64Decoder::feed(std::string_view piece, std::string& out) {
     if (ended_ || piece.empty()) return;
+    // Decoded bytes gather in a small buffer and are appended from there, so out
+    // only ever grows by decoded bytes, never by a zero-filled block: a caller
+    // that reserved room for the whole payload gets no reallocation either.
+    constexpr std::size_t kChunk = 16 * 1024;
+    char chunk[kChunk];
+    char* w = chunk;
+    char* const full = chunk + kChunk - 3;  // below it, a whole group still fits
     const auto* p = reinterpret_cast<const unsigned char*>(piece.data());
     const auto* const end = p + piece.size();
-    const std::size_t start = out.size();
-    out.resize(start + (piece.size() + 3) / 4 * 3 + 3);
-    char* w = out.data() + start;
     std::uint32_t acc = acc_;
     int have = have_;
     while (p < end) {
+        if (w >= full) {
+            out.append(chunk, static_cast<std::size_t>(w - chunk));
+            w = chunk;
+        }
         // Fast path: whole groups of four alphabet characters.
         if (have == 0) {
-            while (end - p >= 4) {
+            while (end - p >= 4 && w < full) {
                 const std::uint8_t a = kTable[p[0]], b = kTable[p[1]], c = kTable[p[2]], d = kTable[p[3]];
                 if ((a | b | c | d) >= 64) break;
                 const std::uint32_t v =
@@ -52,9 +60,14 @@ void Base64Decoder::feed(std::string_view piece, std::string& out) {
                 p += 4;
             }
             if (p == end) break;
+            if (w >= full) continue;
         }
         const std::uint8_t v = kTable[*p++];
-        if (v == kSkip) continue;
+        if (v == kSkip) {
+            // The line break and indentation between wrapped lines, at once.
+            while (p < end && kTable[*p] == kSkip) ++p;
+            continue;
+        }
         if (v == kEnd) {
             ended_ = true;
             break;
@@ -71,7 +84,7 @@ void Base64Decoder::feed(std::string_view piece, std::string& out) {
     }
     acc_ = acc;
     have_ = have;
-    out.resize(static_cast<std::size_t>(w - out.data()));
+    out.append(chunk, static_cast<std::size_t>(w - chunk));
 }
 
 void Base64Decoder::finish(std::string& out) {
@@ -89,6 +102,7 @@ void Base64Decoder::finish(std::string& out) {
 
 std::string decodeBase64Lenient(std::string_view text) {
     std::string out;
+    out.reserve(text.size() / 4 * 3 + 3);
     Base64Decoder decoder;
     decoder.feed(text, out);
     decoder.finish(out);

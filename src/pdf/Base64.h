@@ -17,7 +17,8 @@ std::string decodeBase64Lenient(std::string_view text);
 // a group of four may straddle two pieces.
 class Base64Decoder {
 public:
-    // Appends the bytes the piece completes to out.
+    // Appends the bytes the piece completes to out (out grows only by those
+    // bytes: reserve room beforehand to decode without reallocating).
     void feed(std::string_view piece, std::string& out);
     // Appends what the last, incomplete group gives.
     void finish(std::string& out);

@@ -132,12 +132,8 @@ TPDFDoc::~TPDFDoc() {
     }
 }
 
-void TPDFDoc::OpenFile(const std::string& FileName) {
-    FFileName = FileName;
-    CloseDocument();
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(FileName, ec))
-        throw std::runtime_error("File \"" + FileName + "\" does not exists");
+template <class Open>
+void TPDFDoc::OpenWith(Open&& open) {
     FContext.reset(NewContext());
     if (!FContext)
         throw std::runtime_error(std::string("Unable to create context. Maybe version is wrong. Expected version is \"") +
@@ -145,7 +141,7 @@ void TPDFDoc::OpenFile(const std::string& FileName) {
     fz_context* ctx = FContext.get();
     fz_document* doc = nullptr;
     std::string error;
-    const bool opened = fzCall(ctx, error, [&] { doc = fz_open_document(ctx, FileName.c_str()); });
+    const bool opened = open(ctx, doc, error);
     if (!opened || !doc) throw std::runtime_error("Unable to open pdf document");
     FDocument.adopt(ctx, doc);
 
@@ -159,6 +155,37 @@ void TPDFDoc::OpenFile(const std::string& FileName) {
     }
 }
 
+void TPDFDoc::OpenFile(const std::string& FileName) {
+    FFileName = FileName;
+    CloseDocument();
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(FileName, ec))
+        throw std::runtime_error("File \"" + FileName + "\" does not exists");
+    OpenWith([&](fz_context* ctx, fz_document*& doc, std::string& error) {
+        return fzCall(ctx, error, [&] { doc = fz_open_document(ctx, FileName.c_str()); });
+    });
+}
+
+void TPDFDoc::OpenMemory(std::shared_ptr<const std::string> Bytes, const std::string& Name) {
+    FFileName = Name;
+    CloseDocument();
+    if (!Bytes) throw std::runtime_error("Unable to open pdf document");
+    FBytes = std::move(Bytes);
+    OpenWith([&](fz_context* ctx, fz_document*& doc, std::string& error) {
+        // The stream reads FBytes in place; the document keeps its own hold on
+        // the stream, so ours is dropped whatever happened.
+        fz_stream* stream = nullptr;
+        const auto* data = reinterpret_cast<const unsigned char*>(FBytes->data());
+        const std::size_t size = FBytes->size();
+        if (!fzCall(ctx, error, [&] { stream = fz_open_memory(ctx, data, size); })) return false;
+        const bool opened =
+            fzCall(ctx, error, [&] { doc = fz_open_document_with_stream(ctx, "application/pdf", stream); });
+        std::string ignored;
+        fzCall(ctx, ignored, [&] { fz_drop_stream(ctx, stream); });
+        return opened;
+    });
+}
+
 void TPDFDoc::SetViewSize(int Width, int Height) {
     FViewWidth = Width;
     FViewHeight = Height;
@@ -168,6 +195,7 @@ void TPDFDoc::CloseDocument() {
     DropPage();
     DropDocument();
     DropContext();
+    FBytes.reset();
 }
 
 void TPDFDoc::DropPage() {

@@ -1,11 +1,12 @@
 #pragma once
-// TPDFDoc: the program's only contact with MuPDF. One instance opens one PDF
-// file and owns its library context, its document and at most one loaded page;
+// TPDFDoc: the program's only contact with MuPDF. One instance opens one PDF,
+// from a file or from bytes in memory, and owns its library context, its document and at most one loaded page;
 // it measures the page, sizes and centres the preview surface, sets the two
 // scroll bars, writes the status text and renders the page into the surface's
 // 32-bit bitmap.
 
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -151,6 +152,10 @@ public:
     // Opens the PDF file. Throws std::runtime_error: the file is missing, no
     // context could be made, or the library gives no document.
     void OpenFile(const std::string& FileName);
+    // Opens a PDF held in memory; the document keeps Bytes until it is closed
+    // (MuPDF reads them where they lie). Name stands for the file name in the
+    // status text. Throws std::runtime_error as OpenFile does.
+    void OpenMemory(std::shared_ptr<const std::string> Bytes, const std::string& Name);
     // The holder's outer size, used for the scroll bars' maxima.
     void SetViewSize(int Width, int Height);
     // Loads page Index (zero-based) in place of the loaded one; returns the new
@@ -174,7 +179,8 @@ public:
     void DrawPage(const PdfBitmap& Bitmap);
     // The zoom factor that fits page PageIndex into the given area.
     double FitZoom(int AvailWidth, int AvailHeight, int PageIndex);
-    // Releases page, document and context, in that order.
+    // Releases page, document and context, in that order, then the bytes of a
+    // document opened from memory.
     void CloseDocument();
 
     // The bitmap size SizeSurface gives the loaded page at Zoom; nothing
@@ -191,13 +197,19 @@ public:
     int viewHeight() const { return FViewHeight; }
 
 private:
+    // Makes the context, then the document from what open gives (a document,
+    // or null after setting the library's message); checks for a password.
+    template <class Open>
+    void OpenWith(Open&& open);
     void DropPage();
     void DropDocument();
     void DropContext();
 
     std::string FFileName;
     // Declared in this order, so that even the destructor releases page,
-    // document and context in that order.
+    // document and context in that order, and the bytes a document opened from
+    // memory reads after all of them.
+    std::shared_ptr<const std::string> FBytes;
     FzContextOwner FContext;
     FzDocumentOwner FDocument;
     FzPageOwner FPage;

@@ -38,9 +38,14 @@ TEST_F(OpenedDocumentTest, AnInvoiceWithItsPdfIsReadParsedCopiedAndInterpreted) 
     const auto* ubl = std::get_if<UblView>(&doc.reading);
     ASSERT_NE(ubl, nullptr);
     EXPECT_EQ(ubl->kind, UblKind::Ubl);
-    // The copy: a fresh name in the temporary folder, holding the PDF.
+    // The PDF in memory, and a fresh name in the temporary folder for its copy,
+    // which is not written until another program needs it.
+    ASSERT_TRUE(doc.pdfBytes);
+    EXPECT_EQ(*doc.pdfBytes, pdf);
     EXPECT_TRUE(std::regex_match(fs::path(doc.tempPdfPath).filename().string(), std::regex("[0-9]{1,6}Temp\\.PDF")));
     EXPECT_EQ(fs::path(doc.tempPdfPath).parent_path(), dir_);
+    EXPECT_FALSE(fs::exists(doc.tempPdfPath));
+    EXPECT_TRUE(writePdfCopy(doc));
     EXPECT_EQ(read(doc.tempPdfPath), pdf);
     EXPECT_FALSE(doc.changed);
 }
@@ -111,39 +116,57 @@ TEST_F(OpenedDocumentTest, FailedStepsKeepWhatTheDocumentHeld) {
     EXPECT_TRUE(std::holds_alternative<UblView>(doc.reading));
 }
 
-TEST_F(OpenedDocumentTest, PdfCopiesReplaceTheirPredecessorAndSayWhatHappened) {
+TEST_F(OpenedDocumentTest, EachPdfReplacesItsPredecessorAndSaysWhatHappened) {
+    const auto take = [&](OpenedDocument& doc, const std::string& path) {
+        parseDocument(doc, readDocument(doc, path));
+        return takeEmbeddedPdf(doc, tempDir());
+    };
     OpenedDocument doc;
-    readDocument(doc, write("inv.xml", testpdf::invoiceWithPdf(testpdf::makePdf(1))));
-    ASSERT_EQ(copyEmbeddedPdf(doc, tempDir()), PdfCopy::Written);
-    const std::string first = doc.tempPdfPath;
-
-    // No embedded PDF: reported; the previous copy is gone.
-    readDocument(doc, KIVORA_FIXTURES "/small-invoice.xml");
-    EXPECT_EQ(copyEmbeddedPdf(doc, tempDir()), PdfCopy::Failed);
-    EXPECT_FALSE(fs::exists(first));
-    EXPECT_FALSE(fs::exists(doc.tempPdfPath));
-
-    // An empty payload: nothing to report, no file.
-    readDocument(doc, write("empty.xml", testpdf::invoiceWithPdf("")));
-    EXPECT_EQ(copyEmbeddedPdf(doc, tempDir()), PdfCopy::None);
-    EXPECT_FALSE(fs::exists(doc.tempPdfPath));
-
-    // A PDF file itself is copied as it is.
     const std::string pdf = testpdf::makePdf(1);
-    EXPECT_TRUE(copyPdfFile(doc, write("direct.pdf", pdf), tempDir()));
-    EXPECT_EQ(read(doc.tempPdfPath), pdf);
+    ASSERT_EQ(take(doc, write("inv.xml", testpdf::invoiceWithPdf(pdf))), EmbeddedPdf::Found);
+    ASSERT_TRUE(writePdfCopy(doc));
+    const std::string first = doc.tempPdfPath;
+    const auto firstBytes = doc.pdfBytes;
+
+    // No embedded PDF: reported; the previous bytes and copy are gone.
+    EXPECT_EQ(take(doc, KIVORA_FIXTURES "/small-invoice.xml"), EmbeddedPdf::Missing);
+    EXPECT_FALSE(doc.pdfBytes);
+    EXPECT_EQ(*firstBytes, pdf);  // a preview that still holds them keeps them
+    EXPECT_FALSE(fs::exists(first));
+    EXPECT_FALSE(writePdfCopy(doc));
+    EXPECT_FALSE(fs::exists(doc.tempPdfPath));
+
+    // An empty payload: nothing to report, no bytes, no file.
+    EXPECT_EQ(take(doc, write("empty.xml", testpdf::invoiceWithPdf(""))), EmbeddedPdf::Empty);
+    EXPECT_FALSE(doc.pdfBytes);
+    EXPECT_FALSE(writePdfCopy(doc));
+
+    // No tree at all (a document that was not parsed).
+    OpenedDocument unparsed;
+    readDocument(unparsed, write("unparsed.xml", testpdf::invoiceWithPdf(pdf)));
+    EXPECT_EQ(takeEmbeddedPdf(unparsed, tempDir()), EmbeddedPdf::Missing);
+
+    // A PDF file itself is copied as it is, and the bytes of the last one are forgotten.
+    ASSERT_EQ(take(doc, write("inv2.xml", testpdf::invoiceWithPdf(pdf))), EmbeddedPdf::Found);
+    const std::string direct = testpdf::makePdf(2);
+    EXPECT_TRUE(copyPdfFile(doc, write("direct.pdf", direct), tempDir()));
+    EXPECT_FALSE(doc.pdfBytes);
+    EXPECT_EQ(read(doc.tempPdfPath), direct);
+    EXPECT_TRUE(writePdfCopy(doc));  // the copy is there already
+    EXPECT_EQ(read(doc.tempPdfPath), direct);
     EXPECT_FALSE(copyPdfFile(doc, (dir_ / "missing.pdf").string(), tempDir()));
 }
 
-TEST_F(OpenedDocumentTest, EveryInvoiceWithAPdfInTheCorpusGivesItsCopy) {
+TEST_F(OpenedDocumentTest, EveryInvoiceWithAPdfInTheCorpusGivesIt) {
     const fs::path folder = corpusDir() / "ubl-with-pdf";
     ASSERT_TRUE(fs::is_directory(folder)) << folder << ": the corpus lies in ../shared/corpus beside the repository";
     int documents = 0;
     for (const auto& entry : fs::directory_iterator(folder)) {
         OpenedDocument doc;
-        readDocument(doc, entry.path().string());
-        EXPECT_EQ(copyEmbeddedPdf(doc, tempDir()), PdfCopy::Written) << entry.path();
-        EXPECT_EQ(read(doc.tempPdfPath).substr(0, 5), "%PDF-") << entry.path();
+        parseDocument(doc, readDocument(doc, entry.path().string()));
+        EXPECT_EQ(takeEmbeddedPdf(doc, tempDir()), EmbeddedPdf::Found) << entry.path();
+        ASSERT_TRUE(doc.pdfBytes) << entry.path();
+        EXPECT_EQ(doc.pdfBytes->substr(0, 5), "%PDF-") << entry.path();
         ++documents;
     }
     EXPECT_GT(documents, 10);

@@ -43,51 +43,91 @@ TEST(Base64, RoundTripsEveryByteValueAcrossWrappedLines) {
     EXPECT_EQ(decodeBase64Lenient(testpdf::base64(bytes, 76, "\t    ")), bytes);
 }
 
-// The payload search on a document's text; "ABC" is QUJD, "DEF" is REVG.
-TEST(ExtractPdf, FindsTheFirstPayloadByItsMarkers) {
+TEST(Base64, DecodesPiecesOfAnyLengthPastItsWorkingBuffer) {
+    // 100 000 bytes decode through the decoder's buffer several times over;
+    // the pieces cut groups of four at every offset.
+    std::string bytes;
+    for (int k = 0; k < 100000; ++k) bytes += static_cast<char>(k * 31 % 251);
+    const std::string text = testpdf::base64(bytes, 76, " ");
+    std::string out;
+    out.reserve(bytes.size());
+    Base64Decoder decoder;
+    std::size_t at = 0;
+    for (std::size_t length = 1; at < text.size(); length = length % 9000 + 7) {
+        decoder.feed(std::string_view(text).substr(at, length), out);
+        at += length;
+    }
+    decoder.finish(out);
+    EXPECT_EQ(out, bytes);
+}
+
+// The attachment taken from the parsed document; "ABC" is QUJD, "DEF" is REVG.
+TEST(ExtractPdf, TakesTheFirstPdfElementsOwnText) {
     const std::string open = "<cbc:EmbeddedDocumentBinaryObject ";
     const std::string close = "</cbc:EmbeddedDocumentBinaryObject>";
+    const std::string pdfOpen = open + "mimeCode=\"application/pdf\">";
+    const auto doc = [](const std::string& body) {
+        return "<Invoice xmlns:cbc=\"urn:cbc\" xmlns:x=\"urn:cbc\">\n" + body + "\n</Invoice>";
+    };
     struct Case {
         const char* name;
         std::string document;
         std::optional<std::string> pdf;
     };
     const Case cases[] = {
-        {"one line with file name",
-         "<a>\n  " + open + "mimeCode=\"application/pdf\" filename=\"x.pdf\">QUJD" + close + "\n</a>", "ABC"},
-        {"one line without file name", open + "mimeCode=\"application/pdf\">QUJD" + close, "ABC"},
-        {"many indented lines",
-         "<a>\r\n  " + open + "mimeCode=\"application/pdf\" filename=\"x.pdf\">\r\n    QUJD\r\n    REVG\r\n  " + close +
-             "\r\n</a>",
-         "ABCDEF"},
-        {"payload starting on the tag's line", open + "mimeCode=\"application/pdf\">QU\n\t\tJD\n\t\tREVG" + close,
-         "ABCDEF"},
-        {"CR line ends", open + "mimeCode=\"application/pdf\">\rQUJD\rREVG\r" + close, "ABCDEF"},
-        {"file name in capitals",
-         open + "mimeCode=\"application/pdf\" filename=\"X.PDF\">QUJD" + close, "ABC"},
-        {"MIME type in other letter case", open + "mimeCode=\"Application/PDF\">QUJD" + close, std::nullopt},
-        {"no attachment", "<a>\n<b>QUJD</b>\n</a>", std::nullopt},
-        {"two attachments",
-         open + "mimeCode=\"application/pdf\">QUJD" + close + "\n" + open + "mimeCode=\"application/pdf\">REVG" + close,
+        {"one line with file name", doc("  " + open + "mimeCode=\"application/pdf\" filename=\"x.pdf\">QUJD" + close),
          "ABC"},
-        {"whole document on one line, file name only on a later element",
-         "<a>" + open + "mimeCode=\"application/pdf\">QUJD" + close + open +
-             "mimeCode=\"application/pdf\" filename=\"y.pdf\">REVG" + close + "</a>",
-         "DEF"},
-        {"truncated payload", "<a>\n" + open + "mimeCode=\"application/pdf\">\nQUJD\nREVG\n", ""},
-        {"empty payload", open + "mimeCode=\"application/pdf\">" + close, ""},
-        {"start tag split over lines, file name below",
-         "<a>\n  " + open + "mimeCode=\"application/pdf\"\n      filename=\"x.pdf\">QUJD\n  REVG" + close + "\n</a>",
+        {"many indented CRLF lines",
+         doc("  " + open + "mimeCode=\"application/pdf\" filename=\"x.pdf\">\r\n    QUJD\r\n    REVG\r\n  " + close),
          "ABCDEF"},
-        {"start tag split over lines, closing > alone",
-         "<a>\n  " + open + "\n      mimeCode=\"application/pdf\"\n    >QUJDREVG" + close + "\n</a>", "ABCDEF"},
+        {"one line without file name", doc(pdfOpen + "QUJD" + close), "ABC"},
+        {"file name in capitals", doc(open + "mimeCode=\"application/pdf\" filename=\"X.PDF\">QUJD" + close), "ABC"},
+        {"payload starting on the tag's line", doc(pdfOpen + "QU\n\t\tJD\n\t\tREVG" + close), "ABCDEF"},
+        {"start tag split over lines, file name below",
+         doc("  " + open + "mimeCode=\"application/pdf\"\n      filename=\"x.pdf\">QUJD\n  REVG" + close), "ABCDEF"},
         {"start tag split over lines, payload below",
-         open + "mimeCode=\"application/pdf\"\n  filename=\"x.pdf\"\n  >\n  QUJD\n  REVG\n" + close, "ABCDEF"},
-        {"file name first, MIME type ending the tag",
-         open + "filename=\"x.pdf\" mimeCode=\"application/pdf\">\n\t\t\tQUJD\n\t\t\tREVG\n\t\t" + close, "ABCDEF"},
-        {"garbage characters in the payload", open + "mimeCode=\"application/pdf\">Q!U J\t*D" + close, "ABC"},
+         doc(open + "mimeCode=\"application/pdf\"\n  filename=\"x.pdf\"\n  >\n  QUJD\n  REVG\n" + close), "ABCDEF"},
+        {"CR line ends", doc(pdfOpen + "\rQUJD\rREVG\r" + close), "ABCDEF"},
+        {"start tag split over lines, closing > alone",
+         doc("  " + open + "\n      mimeCode=\"application/pdf\"\n    >QUJDREVG" + close), "ABCDEF"},
+        {"file name first, MIME type last", doc(open + "filename=\"x.pdf\" mimeCode=\"application/pdf\">\n\tQUJD" + close),
+         "ABC"},
+        {"garbage characters and references in the payload", doc(pdfOpen + "Q!U J\t*D&#82;EVG" + close), "ABCDEF"},
+        // Prefixes and namespaces: the local name decides.
+        {"other prefix", doc("<x:EmbeddedDocumentBinaryObject mimeCode=\"application/pdf\">QUJD</x:EmbeddedDocumentBinaryObject>"),
+         "ABC"},
+        {"no prefix", doc("<EmbeddedDocumentBinaryObject mimeCode=\"application/pdf\">QUJD</EmbeddedDocumentBinaryObject>"),
+         "ABC"},
+        {"own default namespace",
+         doc("<EmbeddedDocumentBinaryObject xmlns=\"urn:other\" mimeCode=\"application/pdf\">QUJD</EmbeddedDocumentBinaryObject>"),
+         "ABC"},
+        // Which element: the first one whose mimeCode is exactly application/pdf.
+        {"two attachments", doc(pdfOpen + "QUJD" + close + "\n" + pdfOpen + "REVG" + close), "ABC"},
+        {"file name only on the later one",
+         doc(pdfOpen + "QUJD" + close + open + "mimeCode=\"application/pdf\" filename=\"y.pdf\">REVG" + close), "ABC"},
+        {"an image attachment first", doc(open + "mimeCode=\"image/png\">QUJD" + close + pdfOpen + "REVG" + close), "DEF"},
+        {"the MIME type on another element",
+         doc("<cbc:Note mimeCode=\"application/pdf\">QUJD</cbc:Note>" + pdfOpen + "REVG" + close), "DEF"},
+        {"the MIME type in another attribute", doc(open + "filename=\"application/pdf\">QUJD" + close), std::nullopt},
+        {"MIME type in other letter case", doc(open + "mimeCode=\"Application/PDF\">QUJD" + close), std::nullopt},
+        {"MIME type with blanks", doc(open + "mimeCode=\" application/pdf\">QUJD" + close), std::nullopt},
+        // What counts as the payload: the element's own text and CDATA.
+        {"a decoy in a comment before it",
+         doc("<!-- " + pdfOpen + "REVG" + close + " -->\n" + pdfOpen + "QUJD" + close), "ABC"},
+        {"a decoy in an attribute", doc(open + "mimeCode=\"application/pdf\" filename=\"REVG\">QUJD" + close), "ABC"},
+        {"text split by a comment", doc(pdfOpen + "QU<!-- REVG -->JD" + close), "ABC"},
+        {"text split by CDATA", doc(pdfOpen + "QU<![CDATA[JDRE]]>VG" + close), "ABCDEF"},
+        {"a child element's text is not the payload", doc(pdfOpen + "QUJD<cbc:X>REVG</cbc:X>" + close), "ABC"},
+        {"empty payload", doc(pdfOpen + close), ""},
+        {"payload of blanks", doc(pdfOpen + "\n   \n" + close), ""},
+        {"empty element", doc(open + "mimeCode=\"application/pdf\"/>"), ""},
+        {"no attachment", doc("<b>QUJD</b>"), std::nullopt},
+        {"only a commented attachment", doc("<!-- " + pdfOpen + "QUJD" + close + " -->"), std::nullopt},
     };
-    for (const Case& c : cases) EXPECT_EQ(extractPdfBytes(c.document), c.pdf) << c.name;
+    for (const Case& c : cases) {
+        const XmlTree tree = XmlTree::parse(c.document);
+        EXPECT_EQ(embeddedPdfBytes(tree), c.pdf) << c.name;
+    }
 }
 
 class ExtractFile : public kivora::testing::TempFolderTest {
@@ -119,9 +159,7 @@ TEST_F(ExtractFile, DocumentWithoutPdfLeavesTheTargetAlone) {
 }
 
 TEST_F(ExtractFile, EmptyPayloadWritesNothing) {
-    // A truncated file: the closing "<" never comes.
-    const std::string source =
-        write("cut.xml", "<a>\n<cbc:EmbeddedDocumentBinaryObject mimeCode=\"application/pdf\">\nJVBERi0xLjQK\n");
+    const std::string source = write("empty.xml", testpdf::invoiceWithPdf(""));
     const std::string existing = write("existing.pdf", "keep me");
     EXPECT_EQ(ExtractPDFFromUBL(source, existing), ExtractResult::Empty);
     EXPECT_EQ(read(existing), "keep me");
@@ -144,6 +182,20 @@ TEST_F(ExtractFile, ReportsUnreadableSourceAndUnwritableTarget) {
 
     const std::string source = write("inv.xml", testpdf::invoiceWithPdf(testpdf::makePdf(1)));
     EXPECT_THROW(ExtractPDFFromUBL(source, (dir_ / "no-such-folder" / "out.pdf").string()), std::runtime_error);
+
+    // A document the XML reader refuses (here cut off inside its payload) has
+    // no attachment to take: the reader's message, not "no embedded PDF".
+    const std::string cut =
+        write("cut.xml", "<a>\n<cbc:EmbeddedDocumentBinaryObject mimeCode=\"application/pdf\">\nJVBERi0xLjQK\n");
+    try {
+        ExtractPDFFromUBL(cut, (dir_ / "out.pdf").string());
+        ADD_FAILURE() << "no error";
+    } catch (const NoEmbeddedPdfError&) {
+        ADD_FAILURE() << "a refused document is not a document without PDF";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("line"), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "out.pdf"));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <unistd.h>
 #include <vector>
 
@@ -77,6 +78,42 @@ TEST_F(PDFDocTest, OpenFileErrors) {
     TPDFDoc locked;
     EXPECT_NE(errorOf([&] { locked.OpenFile(KIVORA_FIXTURES "/encrypted-user-password.pdf"); })
                   .find("Unable to open pdf document"),
+              std::string::npos);
+    EXPECT_FALSE(locked.hasDocument());
+}
+
+TEST_F(PDFDocTest, OpenMemoryReadsTheBytesItKeeps) {
+    const std::string five = testpdf::makePdf(5, 612, 792);
+    auto bytes = std::make_shared<const std::string>(five);
+    const std::weak_ptr<const std::string> watch = bytes;
+    {
+        TPDFDoc doc;
+        doc.OpenMemory(std::move(bytes), "/tmp/12Temp.PDF");
+        // The document holds the only reference now, and MuPDF reads it on demand.
+        EXPECT_EQ(watch.use_count(), 1);
+        EXPECT_EQ(doc.PageCount(), 5);
+        EXPECT_EQ(doc.LoadPage(4), 4);
+        EXPECT_EQ(doc.StatusText(), "/tmp/12Temp.PDF\r\n5/5");
+        // As from the file with the same bytes.
+        TPDFDoc fromFile;
+        fromFile.OpenFile(write("five.pdf", five));
+        fromFile.LoadPage(4);
+        EXPECT_EQ(doc.surfaceSize(0.55).width, fromFile.surfaceSize(0.55).width);
+        doc.CloseDocument();
+        EXPECT_TRUE(watch.expired());
+    }
+
+    TPDFDoc bad;
+    EXPECT_EQ(errorOf([&] { bad.OpenMemory(std::make_shared<const std::string>("this is no PDF at all\n"), "x"); }),
+              "Unable to open pdf document");
+    EXPECT_FALSE(bad.hasDocument());
+    EXPECT_EQ(errorOf([&] { bad.OpenMemory(nullptr, "x"); }), "Unable to open pdf document");
+    EXPECT_EQ(errorOf([&] { bad.OpenMemory(std::make_shared<const std::string>(), "x"); }), "Unable to open pdf document");
+    TPDFDoc locked;
+    EXPECT_NE(errorOf([&] {
+                  locked.OpenMemory(std::make_shared<const std::string>(read(KIVORA_FIXTURES "/encrypted-user-password.pdf")),
+                                    "x");
+              }).find("Unable to open pdf document"),
               std::string::npos);
     EXPECT_FALSE(locked.hasDocument());
 }

@@ -103,6 +103,7 @@ AttachmentBounds TForm1::removeAttachment() {
         Memo1->refresh();
         document_.changed = true;
         pdf_->clearPdf();
+        document_.pdfBytes.reset();
         deleteFileQuietly(document_.tempPdfPath);
     }
     return bounds;
@@ -126,7 +127,9 @@ void TForm1::SB_ReplacePDFClick() {
     const AttachmentBounds bounds = removeAttachment();
     std::vector<std::string> block =
         attachmentBlockLines(std::filesystem::path(path).filename().string(), bytes);
-    bytes = std::string();
+    // The chosen PDF is the one shown now: "Extract PDF" and the desktop's
+    // copy take it from here.
+    document_.pdfBytes = std::make_shared<const std::string>(std::move(bytes));
     if (insertAttachmentBlock(document_.text, bounds, std::move(block))) {
         Memo1->refresh();
         document_.changed = true;

@@ -1,6 +1,8 @@
-// Main window: the document's PDF — extracted and shown in the preview pane,
-// handed to the desktop's PDF application, saved under a chosen name.
+// Main window: the document's PDF — taken from the parsed document and shown
+// in the preview pane, handed to the desktop's PDF application, saved under a
+// chosen name.
 #include "app/ui/Hoofd.h"
+#include "base/Files.h"
 #include "pdf/ExtractPDF.h"
 #include "pdf/ui/PdfPane.h"
 
@@ -28,14 +30,15 @@ void TForm1::setupPdfPane() {
 
 void TForm1::ToonPDF() {
     if (pdf_->PdfDocument()) pdf_->clearPdf();
-    const PdfCopy copy = copyEmbeddedPdf(document_, TempDir);
-    if (copy == PdfCopy::Failed) prompts().information("Something went wrong.");
+    const EmbeddedPdf found = takeEmbeddedPdf(document_, TempDir);
+    if (found == EmbeddedPdf::Missing) prompts().information("Something went wrong.");
     QApplication::processEvents();
-    if (copy != PdfCopy::Written) return;
+    if (found != EmbeddedPdf::Found) return;
     // A PDF that cannot be opened or shown is reported here, and the document
-    // itself is still interpreted by the rest of the open sequence.
+    // itself is still interpreted by the rest of the open sequence. The pane
+    // reads the bytes in memory; no file is written for it.
     try {
-        pdf_->showFile(document_.tempPdfPath);
+        pdf_->showBytes(document_.pdfBytes, document_.tempPdfPath);
     } catch (const std::exception& e) {
         prompts().error(e.what());
     }
@@ -48,21 +51,20 @@ void TForm1::showPdfFile(const std::string& path) {
 }
 
 void TForm1::SB_OpenPDFClick() {
-    if (openWithDesktop) openWithDesktop(document_.tempPdfPath);
+    if (!openWithDesktop) return;
+    // The other program needs a file: the copy is written now, not on opening.
+    writePdfCopy(document_);
+    openWithDesktop(document_.tempPdfPath);
 }
 
 void TForm1::SB_ExtractPDFClick() {
     const auto chosen = prompts().chooseSaveFile(std::string(), std::string(), SaveDialog1FileName);
     if (!chosen) return;
     SaveDialog1FileName = *chosen;
-    ExtractResult result;
-    try {
-        result = ExtractPDFFromUBL(document_.path, *chosen);
-    } catch (const NoEmbeddedPdfError&) {
-        throw std::runtime_error(Vertaal(kNoPdf));
-    }
-    // An empty attachment writes nothing: say so rather than pretend it was saved.
-    if (result == ExtractResult::Empty) throw std::runtime_error(Vertaal(kNoPdf));
+    // The attachment the preview shows, as taken from the parsed document. None,
+    // or an empty one, writes nothing: say so rather than pretend it was saved.
+    const std::string_view pdf = document_.pdfBytes ? std::string_view(*document_.pdfBytes) : std::string_view();
+    if (writeExtractedPdf(pdf, *chosen) == ExtractResult::Empty) throw std::runtime_error(Vertaal(kNoPdf));
 }
 
 } // namespace kivora

@@ -1,8 +1,8 @@
 #include "pdf/ui/PdfCommands.h"
 
 #include "base/Files.h"
-#include "base/Paths.h"
 #include "documents/DocumentText.h"
+#include "documents/XmlTree.h"
 #include "pdf/ExtractPDF.h"
 #include "pdf/PDFDoc.h"
 
@@ -13,6 +13,8 @@
 #include <charconv>
 #include <cstring>
 #include <iostream>
+#include <memory>
+#include <optional>
 
 namespace kivora {
 
@@ -33,12 +35,6 @@ bool parseInt(const std::string& text, int& out) {
     const auto [ptr, ec] = std::from_chars(text.data(), end, out);
     return ec == std::errc() && ptr == end;
 }
-
-// Deletes the temporary PDF on every way out.
-struct TempFile {
-    std::string path;
-    ~TempFile() { deleteFileQuietly(path); }
-};
 
 } // namespace
 
@@ -69,16 +65,22 @@ int runRenderCommand(const std::vector<std::string>& args) {
     if (zoom < 1) return usage("--zoom is a percentage above 0");
 
     try {
-        TempFile temp;
-        std::string pdfPath = file;
-        if (!isPdf(readFirstLine(file))) {
-            temp.path = privateTempDir(baseTempDir()) + std::to_string(randomPdfNumber()) + "Render.PDF";
-            if (ExtractPDFFromUBL(file, temp.path) == ExtractResult::Empty)
-                return fail("the embedded PDF of " + file + " is empty");
-            pdfPath = temp.path;
-        }
         TPDFDoc doc;
-        doc.OpenFile(pdfPath);
+        if (isPdf(readFirstLine(file))) {
+            doc.OpenFile(file);
+        } else {
+            // The document's attachment, decoded from its parsed tree and read
+            // by MuPDF where it lies in memory.
+            std::optional<std::string> pdf;
+            {
+                const std::string bytes = readFileBytes(file);
+                const XmlTree tree = XmlTree::parse(bytes);
+                pdf = embeddedPdfBytes(tree);
+            }
+            if (!pdf) throw NoEmbeddedPdfError();
+            if (pdf->empty()) return fail("the embedded PDF of " + file + " is empty");
+            doc.OpenMemory(std::make_shared<const std::string>(std::move(*pdf)), file);
+        }
         const int count = doc.PageCount();
         if (doc.LoadPage(page - 1) == -1)
             return fail("no page " + std::to_string(page) + " (the PDF has " + std::to_string(count) + ")");

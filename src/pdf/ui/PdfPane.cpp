@@ -229,6 +229,13 @@ void PdfPane::showFile(const std::string& path) {
     showFirstPage();
 }
 
+void PdfPane::showBytes(std::shared_ptr<const std::string> bytes, const std::string& name) {
+    pdf_.reset();
+    pdf_ = std::make_unique<TPDFDoc>();
+    pdf_->OpenMemory(std::move(bytes), name);
+    showFirstPage();
+}
+
 void PdfPane::showDocument(std::unique_ptr<TPDFDoc> document) {
     pdf_.reset();
     pdf_ = std::move(document);

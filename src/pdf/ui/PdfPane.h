@@ -63,6 +63,8 @@ public:
     // Opens a PDF file and shows its first page. Throws when it cannot be
     // opened or shown; the pane then keeps the document that failed.
     void showFile(const std::string& path);
+    // The same for a PDF held in memory, named name in the status line.
+    void showBytes(std::shared_ptr<const std::string> bytes, const std::string& name);
     // Shows an opened PDF from its first page, in place of the one shown.
     void showDocument(std::unique_ptr<TPDFDoc> document);
     // ToonPagina(0), then cbZoomChange, for a freshly opened PdfDocument.

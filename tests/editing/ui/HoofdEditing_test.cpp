@@ -184,6 +184,7 @@ TEST_F(EditingWindowTest, RemoveDeletesTheBlockAndEmptiesThePreviewOnce) {
     openInvoice();
     TForm1& f = *form_;
     ASSERT_TRUE(f.pdfPane().PdfDocument());
+    ASSERT_TRUE(writePdfCopy(f.document()));  // as for the desktop's program
     const std::string temp = f.document().tempPdfPath;
     ASSERT_TRUE(fs::exists(temp));
     const std::size_t before = lines().size();
@@ -193,6 +194,7 @@ TEST_F(EditingWindowTest, RemoveDeletesTheBlockAndEmptiesThePreviewOnce) {
     for (const std::string& l : lines()) EXPECT_EQ(l.find("AdditionalDocumentReference"), std::string::npos) << l;
     EXPECT_FALSE(f.pdfPane().PdfDocument());
     EXPECT_FALSE(fs::exists(temp));
+    EXPECT_FALSE(f.document().pdfBytes);
     EXPECT_TRUE(f.SB_RemovePDF()->isEnabled());
     EXPECT_TRUE(f.document().changed);
 
@@ -231,6 +233,9 @@ TEST_F(EditingWindowTest, ReplaceEmbedsTheChosenPdfShowsItAndSavesIt) {
     EXPECT_EQ(f.pdfPane().PdfDocument()->fileName(), chosen);
     EXPECT_EQ(f.lblPageCount()->text(), "1/2");
     EXPECT_TRUE(f.document().changed);
+    // Extracted or handed to another program, it is the chosen PDF too.
+    ASSERT_TRUE(f.document().pdfBytes);
+    EXPECT_EQ(*f.document().pdfBytes, chosenPdf);
 
     // Saved and opened again, the document carries the new PDF.
     prompts_->saveFiles.push_back((dir_ / "replaced").string());
@@ -239,7 +244,8 @@ TEST_F(EditingWindowTest, ReplaceEmbedsTheChosenPdfShowsItAndSavesIt) {
     EXPECT_FALSE(f.document().changed);
     open((dir_ / "replaced.xml").string());
     EXPECT_EQ(f.pdfSnapshot().toObject()["pageCount"].toInt(), 2);
-    EXPECT_EQ(read(f.document().tempPdfPath), chosenPdf);
+    ASSERT_TRUE(f.document().pdfBytes);
+    EXPECT_EQ(*f.document().pdfBytes, chosenPdf);
     EXPECT_TRUE(prompts_->errors.empty());
 }
 
@@ -248,7 +254,8 @@ TEST_F(EditingWindowTest, ReplaceWithAFileThatIsNoReadablePdfChangesNothing) {
     TForm1& f = *form_;
     const std::vector<std::string> before = lines();
     const TPDFDoc* shown = f.pdfPane().PdfDocument();
-    const std::string temp = f.document().tempPdfPath;
+    const auto shownBytes = f.document().pdfBytes;
+    ASSERT_TRUE(shownBytes);
     const std::optional<std::string> choices[] = {
         (dir_ / "missing.pdf").string(),
         write("notes.pdf", "just some notes\n"),
@@ -264,7 +271,7 @@ TEST_F(EditingWindowTest, ReplaceWithAFileThatIsNoReadablePdfChangesNothing) {
         }
         EXPECT_EQ(lines(), before);
         EXPECT_EQ(f.pdfPane().PdfDocument(), shown);
-        EXPECT_TRUE(fs::exists(temp));
+        EXPECT_EQ(f.document().pdfBytes, shownBytes);
         EXPECT_TRUE(f.SB_ReplacePDF()->isEnabled());
         EXPECT_TRUE(f.SB_RemovePDF()->isEnabled());
         EXPECT_FALSE(f.document().changed);

@@ -73,12 +73,15 @@ TEST_F(PdfPaneTest, ShowsTheEmbeddedPdfAndPagesThroughIt) {
     EXPECT_TRUE(f.vsPDF()->isVisible());
     EXPECT_EQ(f.pdfSnapshot().toObject()["pageCount"].toInt(), 3);
     EXPECT_EQ(f.pdfSnapshot().toObject()["pageIndex"].toInt(), 0);
-    // The temporary copy: TempDir, a number, "Temp.PDF", holding the PDF.
+    // The temporary copy's name: TempDir, a number, "Temp.PDF". The pane reads
+    // the PDF from memory: the file is only written for the desktop's program.
     EXPECT_TRUE(std::regex_match(f.document().tempPdfPath, std::regex(std::regex_replace(f.TempDir, std::regex("[.^$|()\\[\\]{}*+?\\\\]"),
                                                                               "\\$&") +
                                                            "[0-9]{1,6}Temp\\.PDF")))
         << f.document().tempPdfPath;
-    EXPECT_EQ(read(f.document().tempPdfPath), pdf);
+    EXPECT_FALSE(fs::exists(f.document().tempPdfPath));
+    ASSERT_TRUE(f.document().pdfBytes);
+    EXPECT_EQ(*f.document().pdfBytes, pdf);
     EXPECT_EQ(f.lblPreviewStatus()->text().toStdString(), f.document().tempPdfPath + "\r\n1/3");
     // Rendered into the surface's bitmap: the page's black band on top, white below.
     const QImage& bitmap = f.vsPDF()->bitmap();
@@ -111,6 +114,7 @@ TEST_F(PdfPaneTest, ShowsTheEmbeddedPdfAndPagesThroughIt) {
 
     f.SB_OpenPDF()->click();
     EXPECT_EQ(handedToDesktop_, std::vector<std::string>{f.document().tempPdfPath});
+    EXPECT_EQ(read(f.document().tempPdfPath), pdf);
 }
 
 TEST_F(PdfPaneTest, WheelStepsTheZoomWithinItsLimits) {
@@ -214,7 +218,9 @@ TEST_F(PdfPaneTest, DocumentWithoutPdfAfterOneWithPdf) {
     openInvoice(testpdf::makePdf(3));
     form_->sbNext()->click();
     ASSERT_EQ(pageLabel(), "2/3");
+    form_->SB_OpenPDF()->click();  // writes the copy
     const std::string firstTemp = form_->document().tempPdfPath;
+    ASSERT_TRUE(fs::exists(firstTemp));
     open(KIVORA_FIXTURES "/small-invoice.xml");
     EXPECT_EQ(std::count(prompts_->messages.begin(), prompts_->messages.end(), "Something went wrong."), 1);
     EXPECT_TRUE(prompts_->errors.empty());
@@ -222,6 +228,7 @@ TEST_F(PdfPaneTest, DocumentWithoutPdfAfterOneWithPdf) {
     EXPECT_FALSE(form_->pdfPane().PdfDocument());
     EXPECT_TRUE(form_->pdfSnapshot().isNull());
     EXPECT_FALSE(fs::exists(firstTemp));
+    EXPECT_FALSE(form_->document().pdfBytes);
     // The surface shows its plain background.
     const QImage& bitmap = form_->vsPDF()->bitmap();
     ASSERT_FALSE(bitmap.isNull());
@@ -269,6 +276,40 @@ TEST_F(PdfPaneTest, ExtractSavesUnderTheChosenName) {
     form_->SB_ExtractPDF()->click();
     EXPECT_EQ(prompts_->errors, std::vector<std::string>{"The document holds no embedded PDF."});
     EXPECT_EQ(read(existing), "the user's own file");
+}
+
+TEST_F(PdfPaneTest, ACommentedDecoyIsNeitherShownNorExtracted) {
+    const std::string decoy = testpdf::makePdf(1);
+    const std::string real = testpdf::makePdf(3);
+    std::string xml = testpdf::invoiceWithPdf(real, 76);
+    const std::string mark = "  <cac:AdditionalDocumentReference>";
+    xml.insert(xml.find(mark), "  <!-- <cbc:EmbeddedDocumentBinaryObject mimeCode=\"application/pdf\">" +
+                                   testpdf::base64(decoy) + "</cbc:EmbeddedDocumentBinaryObject> -->\n");
+    open(write("decoy.xml", xml));
+    EXPECT_TRUE(prompts_->errors.empty());
+    EXPECT_EQ(pageLabel(), "1/3");
+    const std::string target = (dir_ / "saved.pdf").string();
+    prompts_->saveFiles.push_back(target);
+    form_->SB_ExtractPDF()->click();
+    EXPECT_EQ(read(target), real);
+    form_->SB_OpenPDF()->click();
+    EXPECT_EQ(read(form_->document().tempPdfPath), real);
+    const std::string out = (dir_ / "headless.pdf").string();
+    EXPECT_EQ(runExtractPdfCommand({"--extract-pdf", write("decoy2.xml", xml), out}), 0);
+    EXPECT_EQ(read(out), real);
+}
+
+TEST_F(PdfPaneTest, EmptyAttachmentShowsNothingAndSaysNothing) {
+    open(write("empty.xml", testpdf::invoiceWithPdf("")));
+    EXPECT_TRUE(prompts_->messages.empty());
+    EXPECT_TRUE(prompts_->errors.empty());
+    EXPECT_FALSE(form_->pdfPane().PdfDocument());
+    EXPECT_FALSE(form_->document().pdfBytes);
+    const std::string target = (dir_ / "saved.pdf").string();
+    prompts_->saveFiles.push_back(target);
+    form_->SB_ExtractPDF()->click();
+    EXPECT_EQ(prompts_->errors, std::vector<std::string>{"The document holds no embedded PDF."});
+    EXPECT_FALSE(fs::exists(target));
 }
 
 TEST_F(PdfPaneTest, AbsurdBitmapsAreRefusedAndThePaneKeepsItsPicture) {
