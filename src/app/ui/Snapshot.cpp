@@ -157,7 +157,11 @@ void writeWindowSnapshot(const TForm1& f, const ScriptedPrompts& prompts, JsonSt
     m.text(QStringLiteral("Label16.color"), colourText(f.Label16));
     for (int n = 1; n <= 23; ++n) m.text(QStringLiteral("Edit%1").arg(n), f.edit(n)->text());
 
-    m.add(QStringLiteral("Memo2"), [&](JsonStream& w) { writeTexts(w, f.Memo2->lines()); });
+    m.add(QStringLiteral("Memo2"), [&](JsonStream& w) {
+        w.beginArray();
+        for (std::size_t k = 0; k < f.Memo2->lineCount(); ++k) writeShownText(w, f.Memo2->line(k));
+        w.endArray();
+    });
     m.add(QStringLiteral("SG_InvoiceLines"), [&](JsonStream& w) { writeGrid(w, f.SG_InvoiceLines); });
     m.add(QStringLiteral("StringGrid2"), [&](JsonStream& w) { writeGrid(w, f.StringGrid2()); });
     m.add(QStringLiteral("StringGrid3"), [&](JsonStream& w) { writeGrid(w, f.StringGrid3()); });
