@@ -149,28 +149,24 @@ void JsonStream::finish() {
     flush();
 }
 
-void JsonStream::escapeAscii(unsigned char c) {
-    buffer_ += '\\';
+void appendJsonEscape(std::string& out, unsigned char c) {
+    out += '\\';
     switch (c) {
-    case '"': buffer_ += '"'; break;
-    case '\\': buffer_ += '\\'; break;
-    case '\b': buffer_ += 'b'; break;
-    case '\f': buffer_ += 'f'; break;
-    case '\n': buffer_ += 'n'; break;
-    case '\r': buffer_ += 'r'; break;
-    case '\t': buffer_ += 't'; break;
+    case '"': out += '"'; break;
+    case '\\': out += '\\'; break;
+    case '\b': out += 'b'; break;
+    case '\f': out += 'f'; break;
+    case '\n': out += 'n'; break;
+    case '\r': out += 'r'; break;
+    case '\t': out += 't'; break;
     default:
-        buffer_ += "u00";
-        buffer_ += hexDigit(c >> 4);
-        buffer_ += hexDigit(c & 0xF);
+        out += "u00";
+        out += hexDigit(c >> 4);
+        out += hexDigit(c & 0xF);
     }
 }
 
-// Writes the opening quote and the escaped text; the caller adds the closing
-// quote (a key is followed by `":`). Long texts go to the sink as they are
-// escaped, so a 15 MB caption needs no 15 MB buffer.
-void JsonStream::quoted(std::string_view s) {
-    buffer_ += '"';
+void appendJsonText(std::string& out, std::string_view s) {
     std::size_t run = 0;  // start of the bytes copied as they are
     std::size_t i = 0;
     while (i < s.size()) {
@@ -185,20 +181,41 @@ void JsonStream::quoted(std::string_view s) {
         }
         if (asIs) {
             i = next;
-            if (buffer_.size() + (i - run) >= chunkSize_) {
-                buffer_.append(s.data() + run, i - run);
-                run = i;
-                flush();
-            }
             continue;
         }
-        buffer_.append(s.data() + run, i - run);
-        if (c >= 0x80) buffer_ += kReplacement;
-        else escapeAscii(c);
+        out.append(s.data() + run, i - run);
+        if (c >= 0x80) out += kReplacement;
+        else appendJsonEscape(out, c);
         i = run = next;
+    }
+    out.append(s.data() + run, i - run);
+}
+
+std::string jsonQuoted(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size() + 2);
+    out += '"';
+    appendJsonText(out, utf8);
+    out += '"';
+    return out;
+}
+
+// Writes the opening quote and the escaped text; the caller adds the closing
+// quote (a key is followed by `":`). Long texts go to the sink a piece at a
+// time, cut where a character starts, so a 15 MB caption needs no 15 MB buffer.
+void JsonStream::quoted(std::string_view s) {
+    buffer_ += '"';
+    while (!s.empty()) {
+        // A byte takes at most six once escaped, so a piece of a sixth of the
+        // room left keeps the buffer near its size; a cut never splits a
+        // character (at most three bytes follow the first).
+        const std::size_t room = chunkSize_ > buffer_.size() ? chunkSize_ - buffer_.size() : 0;
+        std::size_t cut = std::min(s.size(), std::max<std::size_t>(room / 6, 1));
+        for (int k = 0; k < 3 && cut < s.size() && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80; ++k) ++cut;
+        appendJsonText(buffer_, s.substr(0, cut));
+        s.remove_prefix(cut);
         maybeFlush();
     }
-    buffer_.append(s.data() + run, i - run);
 }
 
 void JsonStream::quoted(std::u16string_view s) {
@@ -207,7 +224,7 @@ void JsonStream::quoted(std::u16string_view s) {
         const char16_t u = s[i];
         if (u < 0x80) {
             if (plainAscii(u)) buffer_ += static_cast<char>(u);
-            else escapeAscii(static_cast<unsigned char>(u));
+            else appendJsonEscape(buffer_, static_cast<unsigned char>(u));
         } else if (u < 0xD800 || u > 0xDFFF) {
             appendUtf8(buffer_, u);
         } else if (u < 0xDC00 && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {

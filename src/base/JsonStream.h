@@ -76,7 +76,6 @@ private:
     void newLineAndIndent(std::size_t depth);
     void quoted(std::string_view utf8);
     void quoted(std::u16string_view utf16);
-    void escapeAscii(unsigned char c);
     void maybeFlush() {
         if (buffer_.size() >= chunkSize_) flush();
     }
@@ -90,5 +89,13 @@ private:
     std::vector<Level> levels_;
     bool afterKey_ = false;
 };
+
+// The one JSON string form every writer of the program uses: '"', '\\' and the
+// control characters escaped (\b \f \n \r \t or \u00XX), valid UTF-8 as it is,
+// and each invalid sequence as U+FFFD.
+void appendJsonEscape(std::string& out, unsigned char asciiControlOrQuote);
+void appendJsonText(std::string& out, std::string_view utf8);
+// The text in quotes.
+std::string jsonQuoted(std::string_view utf8);
 
 } // namespace kivora

@@ -1,5 +1,7 @@
 #include "checks/Validate.h"
 
+#include "base/JsonStream.h"
+
 #include "checks/CheckTexts.h"
 #include "base/Files.h"
 #include "base/Utf8.h"
@@ -138,36 +140,7 @@ std::vector<FileCheck> validateFiles(const std::vector<std::string>& files, cons
     return results;
 }
 
-std::string jsonString(std::string_view text) {
-    std::string out = "\"";
-    for (std::size_t i = 0; i < text.size();) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c < 0x80) {
-            ++i;
-            switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (c < 0x20 || c == 0x7F) {
-                    char buf[8];
-                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
-                    out += buf;
-                } else {
-                    out += static_cast<char>(c);
-                }
-            }
-            continue;
-        }
-        const std::size_t start = i;
-        const char32_t cp = decodeUtf8(text, i);
-        if (cp == 0xFFFD && text.substr(start, 3) != "\xEF\xBF\xBD") out += "\xEF\xBF\xBD";
-        else out.append(text.substr(start, i - start));
-    }
-    return out + "\"";
-}
+std::string jsonString(std::string_view text) { return jsonQuoted(text); }
 
 std::string validationJson(const std::vector<FileCheck>& checks) {
     std::string out = "[";

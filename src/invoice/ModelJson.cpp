@@ -1,6 +1,7 @@
 #include "invoice/ModelJson.h"
 
 #include "base/Files.h"
+#include "base/JsonStream.h"
 #include "base/Utf8.h"
 #include "documents/XmlTree.h"
 
@@ -11,35 +12,8 @@ namespace kivora {
 // ---- the writer ----
 
 void JsonWriter::appendString(std::string& out, std::string_view text) {
-    static constexpr char kHex[] = "0123456789abcdef";
     out.push_back('"');
-    for (std::size_t i = 0; i < text.size();) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c >= 0x80) {
-            const std::size_t start = i;
-            if (decodeUtf8(text, i) == U'\uFFFD') out += "\xEF\xBF\xBD";
-            else out.append(text, start, i - start);
-            continue;
-        }
-        ++i;
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        default:
-            if (c < 0x20) {
-                out += "\\u00";
-                out.push_back(kHex[c >> 4]);
-                out.push_back(kHex[c & 0xF]);
-            } else {
-                out.push_back(static_cast<char>(c));
-            }
-        }
-    }
+    appendJsonText(out, text);
     out.push_back('"');
 }
 
