@@ -524,9 +524,12 @@ XmlTree XmlTree::parse(std::string_view bytes) {
     XML_SetUnknownEncodingHandler(parser.get(), unknownEncoding, nullptr);
     XML_SetParamEntityParsing(parser.get(), XML_PARAM_ENTITY_PARSING_NEVER);
     XML_SetExternalEntityRefHandler(parser.get(), onExternalEntity);
-    // Refuse entity expansion bombs early: at most 100x amplification past 1 MB.
-    XML_SetBillionLaughsAttackProtectionMaximumAmplification(parser.get(), 100.0f);
-    XML_SetBillionLaughsAttackProtectionActivationThreshold(parser.get(), 1u << 20);
+    // Refuse entity expansion early: once 64 KiB have come out of the reader, at
+    // most ten times what was read. Invoices declare no entities of their own
+    // (references such as &amp; and &#233; are not expansions), so this only
+    // stops documents that grow themselves, before they cost memory.
+    XML_SetBillionLaughsAttackProtectionMaximumAmplification(parser.get(), 10.0f);
+    XML_SetBillionLaughsAttackProtectionActivationThreshold(parser.get(), 64u << 10);
 
     // One call for the whole document (up to 1 GiB a call). Fed in 64 KiB pieces
     // the reader would keep a small buffer instead of a copy of the document, but

@@ -161,6 +161,40 @@ TEST(XmlTree, ElementsKnowNameAndNamespace) {
     }
 }
 
+// Entities that multiply the document are refused once 64 KiB have come out
+// and the output is over ten times the input; references are no expansion.
+TEST(XmlTree, ExpansionIsCappedAndReferencesAreNot) {
+    const auto expanding = [](std::size_t entityBytes, std::size_t uses, std::size_t padding) {
+        // The reader weighs what came out against what it has read so far, so
+        // the plain text comes first.
+        std::string doc = "<!DOCTYPE r [<!ENTITY e \"" + std::string(entityBytes, 'x') + "\">]><r><p>" +
+                          std::string(padding, 'p') + "</p>";
+        for (std::size_t k = 0; k < uses; ++k) doc += "&e;";
+        return doc + "</r>";
+    };
+    struct Case {
+        const char* name;
+        std::string doc;
+        bool opens;
+    };
+    std::string references = "<r>";
+    for (int k = 0; k < 100000; ++k) references += "<v a=\"&lt;&amp;&#233;\">&amp;&lt;&gt;&quot;&apos;&#x20AC;</v>";
+    references += "</r>";
+    const Case cases[] = {
+        {"small expansion under 64 KiB", expanding(1000, 60, 0), true},
+        {"5x past 64 KiB", expanding(1000, 500, 100000), true},
+        {"20x past 64 KiB", expanding(1000, 2000, 0), false},
+        {"references only, 5 MB", references, true},
+    };
+    for (const Case& c : cases) {
+        if (c.opens) {
+            EXPECT_NO_THROW(XmlTree::parse(c.doc)) << c.name;
+        } else {
+            EXPECT_THROW(XmlTree::parse(c.doc), std::runtime_error) << c.name;
+        }
+    }
+}
+
 TEST(XmlTree, AttributesKeepDocumentOrderWithReferencesResolved) {
     XmlTree parsed = XmlTree::parse(
         "<r zeta=\"x &amp; y\" b=\"caf&#233;\" xmlns:p=\"urn:p\" p:c='&lt;&#x20AC;'><k/><s t=\"1\"/></r>");
