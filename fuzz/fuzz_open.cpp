@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             for (std::int32_t k = 0; k < n.childCount; ++k)
                 if (!inside(tree.child(static_cast<std::int32_t>(i), k))) __builtin_trap();
         }
-        const UblView view = readUbl(tree, text.lines(), [](const std::string& s) { return s; });
+        const UblView view = readUbl(tree, secondLineOf(text), [](const std::string& s) { return s; });
         (void)view.memo.lines();
         if (view.kind == UblKind::VatConsignment || tree.size() > 0) (void)readVatConsignment(tree);
         (void)embeddedPdfBytes(tree);

@@ -72,6 +72,19 @@ void DocumentText::splitBlock() {
     ++revision_;
 }
 
+void DocumentText::appendLfLines(std::string_view text) {
+    const std::size_t base = block_.size();
+    block_.append(text);
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        lines_.push_back({base + start, end - start, 0});
+        start = end + 1;
+    }
+    ++revision_;
+}
+
 void DocumentText::load(const std::filesystem::path& path) {
     takeBytes(readFileBytes(path));
 }

@@ -47,6 +47,10 @@ public:
     void remove(std::size_t index);
     void insert(std::size_t index, std::string text);
     void append(std::string text) { insert(lines_.size(), std::move(text)); }
+    // Appends the lines of UTF-8 text split at LF only (a last line without LF
+    // counts, an LF at the very end starts no further line), kept as ranges of
+    // the loaded block like the lines read from a file.
+    void appendLfLines(std::string_view text);
     void clear();
     // Replaces every line at once (used by views that edit in bulk).
     void assign(std::vector<std::string> lines);

@@ -123,6 +123,18 @@ TEST(DocumentText, LoadedAndEditedLinesStayRightThroughAnyRunOfEdits) {
     EXPECT_EQ(t.toBytes(), expected);
 }
 
+TEST(DocumentText, LfLinesAppendAfterLoadedAndEditedLines) {
+    DocumentText t;
+    t.loadBytes("a\r\nb");
+    t.replace(1, "B");
+    t.appendLfLines("c\rd\n\ne\n");
+    t.appendLfLines("f");
+    EXPECT_EQ(t.lines(), (Lines{"a", "B", "c\rd", "", "e", "f"}));
+    t.editLine(2, 1, 1, "-");
+    EXPECT_EQ(t.line(2), "c-d");
+    EXPECT_EQ(t.line(5), "f");
+}
+
 TEST(DocumentText, UnreadableFileRaisesTheSystemReason) {
     DocumentText t;
     try {

@@ -50,15 +50,8 @@ void MemoView::appendLines(std::vector<std::string> lines) {
 }
 
 void MemoView::appendUtf8Lines(std::string_view text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) end = text.size();
-        lines.emplace_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    appendLines(std::move(lines));
+    lines_.appendLfLines(text);
+    refresh();
 }
 
 QString MemoView::toPlainText() const {
