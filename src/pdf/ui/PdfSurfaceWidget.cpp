@@ -67,7 +67,9 @@ PixelRect PdfSurfaceWidget::visiblePart() const {
 
 const QImage* PdfSurfaceWidget::drawTile(const PageTile& tile) {
     QImage image(tile.area.width, tile.area.height, QImage::Format_ARGB32_Premultiplied);
-    if (image.isNull()) return nullptr;  // out of memory: the paint shows white
+    // Out of memory: kept as a null image, which paints white, so that
+    // drawing ahead does not try it again and again.
+    if (image.isNull()) return &(tiles_[{tile.row, tile.column}] = QImage());
     image.fill(Qt::white);
     {
         // The page's raised bevel, 1 pixel, where the tile meets the edges.
@@ -99,6 +101,7 @@ const QImage* PdfSurfaceWidget::drawTile(const PageTile& tile) {
 
 QImage PdfSurfaceWidget::picture() {
     if (stale_) newPicture();
+    if (!TPDFDoc::surfaceSizeAllowed(page_)) return {};  // no whole bitmap for a huge page
     QImage whole(page_.width, page_.height, QImage::Format_ARGB32_Premultiplied);
     if (whole.isNull()) return whole;
     whole.fill(Qt::white);
@@ -106,7 +109,7 @@ QImage PdfSurfaceWidget::picture() {
     for (const PageTile& tile : tilesToDraw(page_.width, page_.height, {0, 0, page_.width, page_.height}, 0)) {
         const auto found = tiles_.find({tile.row, tile.column});
         const QImage* image = found != tiles_.end() ? &found->second : drawTile(tile);
-        if (image) p.drawImage(tile.area.x, tile.area.y, *image);
+        if (!image->isNull()) p.drawImage(tile.area.x, tile.area.y, *image);
     }
     return whole;
 }
@@ -128,7 +131,7 @@ void PdfSurfaceWidget::paintEvent(QPaintEvent* event) {
             const auto found = tiles_.find({tile.row, tile.column});
             const QImage* image = found != tiles_.end() ? &found->second : nullptr;
             if (!image && (!firstPaintDone_ || clock.elapsed() < kSliceMs)) image = drawTile(tile);
-            if (image) p.drawImage(at, *image);
+            if (image && !image->isNull()) p.drawImage(at, *image);
             else p.fillRect(QRect(at, QSize(tile.area.width, tile.area.height)), Qt::white);
         }
         firstPaintDone_ = true;

@@ -50,7 +50,8 @@ public:
     int tileCount() const { return tileCount_; }
     int tilesKept() const { return static_cast<int>(tiles_.size()); }
     // The whole picture at once, missing tiles drawn now and kept: for tests
-    // and small pages, never for painting.
+    // and small pages, never for painting; null when the page passes the
+    // whole-bitmap bounds.
     QImage picture();
     // The part of the page that shows in the holder, in page pixels.
     PixelRect visiblePart() const;
