@@ -393,7 +393,11 @@ void TPDFDoc::DrawRegion(const PdfBitmap& Bitmap, SurfaceSize Page, int Left, in
     const float pw = bounds.x1 - bounds.x0;
     const float ph = bounds.y1 - bounds.y0;
     // The same matrix as DrawPage's for a Page-sized bitmap; the pixmap's
-    // origin at (Left, Top) picks the region.
+    // origin at (Left, Top) picks the region. Paths and text come out pixel
+    // for pixel as in the whole page; a raster image may differ slightly,
+    // since MuPDF decodes and resamples only the part of it that a region
+    // needs (and keeps that part in its store for the next region).
+    // A corpus invoice's logo at 55 % stays visibly the same.
     const fz_matrix ctm = pw > 0 && ph > 0 ? fz_make_matrix(static_cast<float>(Page.width) / pw, 0, 0,
                                                             static_cast<float>(Page.height) / ph, 0, 0)
                                            : fz_make_matrix(4.0f / 3.0f, 0, 0, 4.0f / 3.0f, 0, 0);
