@@ -11,6 +11,7 @@
 #include "documents/XmlTree.h"
 #include "pdf/ExtractPDF.h"
 #include "pdf/PDFDoc.h"
+#include "pdf/PdfTiles.h"
 
 #include "LineScanExtract.h"
 
@@ -20,6 +21,7 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -28,6 +30,7 @@
 #include <memory>
 #include <optional>
 #include <regex>
+#include <vector>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -217,6 +220,60 @@ void BM_RenderPage(benchmark::State& state) {
     if (mutoolMs > 0) state.counters["ours_vs_mutool"] = oursMs / mutoolMs;
 }
 BENCHMARK(BM_RenderPage)->Arg(55)->Arg(100)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// What a new picture costs at "100" and "400": the whole page into one bitmap
+// as before (mode 0), or only the 256-pixel tiles that meet a 425 x 550 view
+// at the page's top left, as the first paint draws them (mode 1), or those
+// and the margin around them that is drawn ahead (mode 2). Each iteration
+// loads the page again, so the tiles pay for recording the display list.
+void BM_RenderVisible(benchmark::State& state) {
+    const double zoom = static_cast<double>(state.range(0)) / 100.0;
+    const int mode = static_cast<int>(state.range(1));
+    const std::string pdf = benchPdf();
+    TPDFDoc doc;
+    doc.OpenFile(pdf);
+    doc.LoadPage(0);
+    const SurfaceSize size = doc.surfaceSize(zoom);
+    const PixelRect view{0, 0, std::min(425, size.width), std::min(550, size.height)};
+    std::vector<PageTile> tiles = tilesToDraw(size.width, size.height, view, mode == 2 ? kTileMargin : 0);
+    if (mode == 1) std::erase_if(tiles, [](const PageTile& t) { return !t.visible; });
+    QImage whole;
+    if (mode == 0) whole = QImage(size.width, size.height, QImage::Format_ARGB32_Premultiplied);
+    QImage tile(kTileSide, kTileSide, QImage::Format_ARGB32_Premultiplied);
+    const auto draw = [&] {
+        doc.LoadPage(0);
+        if (mode == 0) {
+            whole.fill(Qt::white);
+            doc.DrawPage({whole.bits(), whole.width(), whole.height(), static_cast<int>(whole.bytesPerLine())});
+            return;
+        }
+        for (const PageTile& t : tiles) {
+            QImage part(tile.bits(), t.area.width, t.area.height, t.area.width * 4, QImage::Format_ARGB32_Premultiplied);
+            part.fill(Qt::white);
+            doc.DrawRegion({part.bits(), t.area.width, t.area.height, t.area.width * 4}, size, t.area.x, t.area.y);
+        }
+    };
+    draw();  // warm, as in BM_RenderPage
+    for (auto _ : state) {
+        draw();
+        benchmark::ClobberMemory();
+    }
+    state.counters["W"] = size.width;
+    state.counters["H"] = size.height;
+    state.counters["tiles"] = static_cast<double>(tiles.size());
+    state.counters["pixels_M"] =
+        mode == 0 ? static_cast<double>(size.width) * size.height / 1e6
+                  : [&] {
+                        double n = 0;
+                        for (const PageTile& t : tiles) n += static_cast<double>(t.area.width) * t.area.height;
+                        return n / 1e6;
+                    }();
+}
+BENCHMARK(BM_RenderVisible)
+    ->ArgNames({"zoom", "mode"})
+    ->ArgsProduct({{100, 400}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
 
 } // namespace
 

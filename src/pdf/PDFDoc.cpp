@@ -200,7 +200,36 @@ void TPDFDoc::CloseDocument() {
 
 void TPDFDoc::DropPage() {
     FPageIndex = -1;
+    if (FList) {
+        fz_context* ctx = FContext.get();
+        fz_display_list* list = FList;
+        FList = nullptr;
+        std::string ignored;
+        fzCall(ctx, ignored, [&] { fz_drop_display_list(ctx, list); });
+    }
     FPage.reset();
+}
+
+fz_display_list* TPDFDoc::PageList() {
+    if (FList) return FList;
+    fz_context* ctx = FContext.get();
+    fz_page* page = FPage.get();
+    fz_display_list* list = nullptr;
+    fz_device* dev = nullptr;
+    std::string error;
+    // The whole page as fz_run_page draws it: contents, annotations, widgets.
+    bool ok = fzCall(ctx, error, [&] { list = fz_new_display_list(ctx, fz_bound_page(ctx, page)); });
+    if (ok) ok = fzCall(ctx, error, [&] { dev = fz_new_list_device(ctx, list); });
+    if (ok) ok = fzCall(ctx, error, [&] { fz_run_page(ctx, page, dev, fz_identity, nullptr); });
+    if (ok) ok = fzCall(ctx, error, [&] { fz_close_device(ctx, dev); });
+    std::string ignored;
+    if (dev) fzCall(ctx, ignored, [&] { fz_drop_device(ctx, dev); });
+    if (!ok) {
+        if (list) fzCall(ctx, ignored, [&] { fz_drop_display_list(ctx, list); });
+        throw std::runtime_error("Unable to render the page: " + error);
+    }
+    FList = list;
+    return FList;
 }
 
 void TPDFDoc::DropDocument() { FDocument.reset(); }
@@ -223,8 +252,7 @@ int TPDFDoc::LoadPage(int Index) {
         FPageIndex = -1;
         return -1;
     }
-    FPageIndex = -1;
-    FPage.reset();
+    DropPage();
     if (Index >= 0 && Index < PageCount()) {
         fz_context* ctx = FContext.get();
         fz_document* doc = FDocument.get();
@@ -255,10 +283,14 @@ bool TPDFDoc::surfaceSizeAllowed(SurfaceSize size) {
            static_cast<std::int64_t>(size.width) * size.height <= kMaxSurfacePixels;
 }
 
+bool TPDFDoc::previewSizeAllowed(SurfaceSize size) {
+    return size.width >= 0 && size.height >= 0 && size.width <= kMaxSurfaceSide && size.height <= kMaxSurfaceSide;
+}
+
 void TPDFDoc::SizeSurface(PdfSurface* Surface, double Zoom, PdfScrollBar* HorzBar, PdfScrollBar* VertBar) {
     if (!(FPageIndex > -1 && FDocument && FPage)) return;
     const SurfaceSize size = surfaceSize(Zoom);
-    if (!surfaceSizeAllowed(size)) throw SurfaceTooLargeError();
+    if (!previewSizeAllowed(size)) throw SurfaceTooLargeError();
     const int W = size.width;
     const int H = size.height;
     if (Surface) {
@@ -340,6 +372,61 @@ void TPDFDoc::DrawPage(const PdfBitmap& Bitmap) {
     fzCall(ctx, ignored, [&] { fz_drop_pixmap(ctx, pix); });
     if (!ok) throw std::runtime_error("Unable to render the page: " + error);
     // A QImage-like bitmap keeps its top row first, as MuPDF writes it: no flip.
+}
+
+void TPDFDoc::DrawRegion(const PdfBitmap& Bitmap, SurfaceSize Page, int Left, int Top) {
+    if (!(FContext && FDocument && FPage)) return;
+    if (!(FPageIndex >= 0 && FPageIndex < PageCount())) return;
+    const int w = Bitmap.width;
+    const int h = Bitmap.height;
+    if (!Bitmap.bits || w <= 0 || h <= 0 || Page.width <= 0 || Page.height <= 0) return;
+    if (!previewSizeAllowed(Page) || !surfaceSizeAllowed({w, h})) throw SurfaceTooLargeError();
+    if (Bitmap.bytesPerLine != w * 4) throw std::runtime_error("Unable to render the page: unexpected bitmap layout");
+    if (Left < 0 || Top < 0 || Left > Page.width - w || Top > Page.height - h)
+        throw std::runtime_error("Unable to render the page: the region lies outside it");
+
+    fz_context* ctx = FContext.get();
+    fz_page* page = FPage.get();
+    fz_separations* seps = FPage.separations();
+    fz_display_list* list = PageList();
+    const fz_rect bounds = boundPage(ctx, page);
+    const float pw = bounds.x1 - bounds.x0;
+    const float ph = bounds.y1 - bounds.y0;
+    // The same matrix as DrawPage's for a Page-sized bitmap; the pixmap's
+    // origin at (Left, Top) picks the region. Paths and text come out pixel
+    // for pixel as in the whole page; a raster image may differ slightly,
+    // since MuPDF decodes and resamples only the part of it that a region
+    // needs (and keeps that part in its store for the next region).
+    // A corpus invoice's logo at 55 % stays visibly the same.
+    const fz_matrix ctm = pw > 0 && ph > 0 ? fz_make_matrix(static_cast<float>(Page.width) / pw, 0, 0,
+                                                            static_cast<float>(Page.height) / ph, 0, 0)
+                                           : fz_make_matrix(4.0f / 3.0f, 0, 0, 4.0f / 3.0f, 0, 0);
+    const fz_irect box = fz_make_irect(Left, Top, Left + w, Top + h);
+
+    std::string error;
+    fz_pixmap* pix = nullptr;
+    if (!fzCall(ctx, error, [&] {
+            pix = fz_new_pixmap_with_bbox_and_data(ctx, fz_device_bgr(ctx), box, seps, 1, Bitmap.bits);
+        }))
+        throw std::runtime_error("Unable to render the page: " + error);
+    fz_device* dev = nullptr;
+    bool ok = true;
+    if (fz_pixmap_components(ctx, pix) != 4 || fz_pixmap_stride(ctx, pix) != Bitmap.bytesPerLine) {
+        ok = false;
+        error = "the page needs more than 4 colour components";
+    }
+    // What the list replays is culled against the region in page space,
+    // one pixel wider on each side for anti-aliased edges.
+    const fz_rect area = fz_transform_rect(fz_make_rect(static_cast<float>(Left - 1), static_cast<float>(Top - 1),
+                                                        static_cast<float>(Left + w + 1), static_cast<float>(Top + h + 1)),
+                                           fz_invert_matrix(ctm));
+    if (ok) ok = fzCall(ctx, error, [&] { dev = fz_new_draw_device(ctx, ctm, pix); });
+    if (ok) ok = fzCall(ctx, error, [&] { fz_run_display_list(ctx, list, dev, fz_identity, area, nullptr); });
+    if (ok) ok = fzCall(ctx, error, [&] { fz_close_device(ctx, dev); });
+    std::string ignored;
+    if (dev) fzCall(ctx, ignored, [&] { fz_drop_device(ctx, dev); });
+    fzCall(ctx, ignored, [&] { fz_drop_pixmap(ctx, pix); });
+    if (!ok) throw std::runtime_error("Unable to render the page: " + error);
 }
 
 double TPDFDoc::FitZoom(int AvailWidth, int AvailHeight, int PageIndex) {

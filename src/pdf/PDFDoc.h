@@ -2,8 +2,8 @@
 // TPDFDoc: the program's only contact with MuPDF. One instance opens one PDF,
 // from a file or from bytes in memory, and owns its library context, its document and at most one loaded page;
 // it measures the page, sizes and centres the preview surface, sets the two
-// scroll bars, writes the status text and renders the page into the surface's
-// 32-bit bitmap.
+// scroll bars, writes the status text and renders the page, whole or one
+// region of it at a time, into 32-bit bitmaps.
 
 #include <cstdint>
 #include <memory>
@@ -11,6 +11,7 @@
 #include <string>
 
 struct fz_context;
+struct fz_display_list;
 struct fz_document;
 struct fz_page;
 struct fz_separations;
@@ -25,6 +26,12 @@ extern const char* const LibraryVersion;
 // pixels, and at most this many pixels in all (160 MB at 4 bytes a pixel).
 // An A4 page at 400 % (about 4230 x 5990) stays well inside; an A0 page at
 // 400 % or a hostile 200-inch page at 55 % does not.
+// Both bounds hold for a whole-page bitmap (DrawPage, --render). The preview
+// draws tiles and never holds the whole page, so for it only the side bound
+// applies: it keeps the surface widget's geometry and the scroll bars' ranges
+// well inside what Qt and the window system handle. The largest page a PDF may
+// declare (14 400 pt) passes it up to about 78 %, and still costs only the
+// tiles that show.
 constexpr int kMaxSurfaceSide = 20000;
 constexpr std::int64_t kMaxSurfacePixels = 40'000'000;
 
@@ -164,7 +171,7 @@ public:
     int LoadPage(int Index);
     // Sizes the surface to the zoomed page (plus its 2-pixel border), redraws
     // it and sets up both bars. Throws SurfaceTooLargeError, before changing
-    // anything, when the page's bitmap would pass the bounds.
+    // anything, when the page passes the preview's bound.
     void SizeSurface(PdfSurface* Surface, double Zoom, PdfScrollBar* HorzBar, PdfScrollBar* VertBar);
     // Centres the surface in the holder, or puts it at 0 on a side where it
     // does not fit.
@@ -177,6 +184,13 @@ public:
     // Renders the loaded page stretched over the whole bitmap, painting over
     // what it holds. Throws on a library error, after releasing what it made.
     void DrawPage(const PdfBitmap& Bitmap);
+    // Renders the part of the loaded page that starts at (Left, Top) of the
+    // page stretched over Page pixels, as DrawPage would draw it into a
+    // bitmap of that size, into Bitmap (the region's size), painting over what
+    // it holds. The page is recorded once into a display list that every
+    // region replays, skipping what lies outside. Throws SurfaceTooLargeError
+    // when Page passes the preview's bound or Bitmap the whole-bitmap bounds.
+    void DrawRegion(const PdfBitmap& Bitmap, SurfaceSize Page, int Left, int Top);
     // The zoom factor that fits page PageIndex into the given area.
     double FitZoom(int AvailWidth, int AvailHeight, int PageIndex);
     // Releases page, document and context, in that order, then the bytes of a
@@ -186,7 +200,8 @@ public:
     // The bitmap size SizeSurface gives the loaded page at Zoom; nothing
     // loaded gives 0 x 0.
     SurfaceSize surfaceSize(double Zoom);
-    static bool surfaceSizeAllowed(SurfaceSize size);
+    static bool surfaceSizeAllowed(SurfaceSize size);  // a whole bitmap of this size
+    static bool previewSizeAllowed(SurfaceSize size);  // a tiled preview of this size
 
     int pageIndex() const { return FPageIndex; }
     const std::string& fileName() const { return FFileName; }
@@ -202,6 +217,7 @@ private:
     template <class Open>
     void OpenWith(Open&& open);
     void DropPage();
+    fz_display_list* PageList();  // the loaded page's display list, made on first use
     void DropDocument();
     void DropContext();
 
@@ -213,6 +229,7 @@ private:
     FzContextOwner FContext;
     FzDocumentOwner FDocument;
     FzPageOwner FPage;
+    fz_display_list* FList = nullptr;  // of FPage; released with it
     std::int32_t FPageIndex = -1;
     std::int32_t FViewWidth = 0;
     std::int32_t FViewHeight = 0;

@@ -248,6 +248,52 @@ TEST_F(PDFDocTest, DrawPageStretchesThePageTopRowFirst) {
     EXPECT_THROW(doc.DrawPage({padded.data(), 200, 100, 200 * 4 + 4}), std::runtime_error);
 }
 
+TEST_F(PDFDocTest, DrawRegionGivesTheSamePixelsAsTheWholePage) {
+    TPDFDoc doc;
+    doc.OpenFile(write("invoice.pdf", testpdf::makePdf({{612, 792, testpdf::invoiceContent()}})));
+    doc.LoadPage(0);
+    // The whole page, at a scale that leaves text, lines and anti-aliased
+    // edges at odd pixel positions.
+    const SurfaceSize page{331, 429};
+    std::vector<std::uint8_t> whole(static_cast<std::size_t>(page.width) * page.height * 4, 0xFF);
+    doc.DrawPage({whole.data(), page.width, page.height, page.width * 4});
+    ASSERT_TRUE(std::any_of(whole.begin(), whole.end(), [](std::uint8_t b) { return b < 0x80; }));
+
+    struct Region {
+        int left, top, width, height;
+    };
+    // Tiles of 64 at their grid places, cut ones at the edges, and regions at
+    // odd places and sizes.
+    std::vector<Region> regions{{0, 0, 64, 64}, {64, 128, 64, 64}, {320, 384, 11, 45}, {0, 0, 331, 429},
+                                {17, 33, 100, 7}, {330, 428, 1, 1}, {101, 200, 230, 229}};
+    for (const Region& r : regions) {
+        SCOPED_TRACE(std::to_string(r.left) + "," + std::to_string(r.top) + " " + std::to_string(r.width) + "x" +
+                     std::to_string(r.height));
+        std::vector<std::uint8_t> part(static_cast<std::size_t>(r.width) * r.height * 4, 0xFF);
+        doc.DrawRegion({part.data(), r.width, r.height, r.width * 4}, page, r.left, r.top);
+        int differing = 0;
+        for (int y = 0; y < r.height; ++y) {
+            const std::uint8_t* expected = &whole[((r.top + y) * page.width + r.left) * 4];
+            if (!std::equal(expected, expected + r.width * 4, &part[y * r.width * 4])) ++differing;
+        }
+        EXPECT_EQ(differing, 0) << "rows differing";
+    }
+
+    // Regions that leave the page are refused.
+    std::vector<std::uint8_t> part(64 * 64 * 4, 0xFF);
+    EXPECT_THROW(doc.DrawRegion({part.data(), 64, 64, 256}, page, 300, 0), std::runtime_error);
+    EXPECT_THROW(doc.DrawRegion({part.data(), 64, 64, 256}, page, -1, 0), std::runtime_error);
+    // After another page was loaded, regions draw the new page.
+    TPDFDoc two;
+    two.OpenFile(write("two.pdf", testpdf::makePdf({{612, 792, ""}, {612, 792, testpdf::topBand(612, 792)}})));
+    two.LoadPage(0);
+    two.DrawRegion({part.data(), 64, 64, 256}, {200, 260}, 0, 0);
+    EXPECT_TRUE(std::all_of(part.begin(), part.end(), [](std::uint8_t b) { return b == 0xFF; }));
+    two.LoadPage(1);
+    two.DrawRegion({part.data(), 64, 64, 256}, {200, 260}, 0, 0);
+    EXPECT_EQ(part[0], 0);
+}
+
 TEST_F(PDFDocTest, AbsurdPageSizesAreRefusedBeforeAnythingChanges) {
     TPDFDoc doc;
     // 14 400 pt square (the largest a PDF page may be), and an A4 page.
@@ -256,10 +302,21 @@ TEST_F(PDFDocTest, AbsurdPageSizesAreRefusedBeforeAnythingChanges) {
     doc.LoadPage(0);
     FakeSurface surface;
     FakeBar h, v;
-    EXPECT_THROW(doc.SizeSurface(&surface, 0.55, &h, &v), SurfaceTooLargeError);
+    // At 100 % its sides (25 600 pixels) pass the preview's bound.
+    EXPECT_THROW(doc.SizeSurface(&surface, 1.0, &h, &v), SurfaceTooLargeError);
     EXPECT_EQ(surface.w, 10);
     EXPECT_EQ(surface.redraws, 0);
     EXPECT_TRUE(h.setups.empty());
+    // At 55 % (14 080 square) no whole bitmap may hold it, but the tiled
+    // preview may: only the region asked for is drawn.
+    EXPECT_FALSE(TPDFDoc::surfaceSizeAllowed(doc.surfaceSize(0.55)));
+    doc.SizeSurface(&surface, 0.55, &h, &v);
+    EXPECT_EQ(surface.w, 14082);
+    std::vector<std::uint8_t> tile(256 * 256 * 4, 0xFF);
+    doc.DrawRegion({tile.data(), 256, 256, 256 * 4}, {14080, 14080}, 0, 14080 - 256);
+    EXPECT_EQ(tile[(255 * 256 + 0) * 4], 0);  // the black square in the bottom left corner
+    EXPECT_EQ(tile[(0 * 256 + 255) * 4], 0xFF);
+    EXPECT_THROW(doc.DrawRegion({tile.data(), 256, 256, 256 * 4}, {20001, 100}, 0, 0), SurfaceTooLargeError);
     doc.SizeSurface(&surface, 0.1, &h, &v);  // small enough at 10 %
     EXPECT_EQ(surface.w, 2562);
 

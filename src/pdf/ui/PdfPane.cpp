@@ -177,7 +177,9 @@ void PdfPane::build() {
 
 void PdfPane::connectHandlers() {
     const auto guard = [this](auto&& handler) { guarded(host_.prompts(), handler); };
-    surface_->OnRedraw = [this](QImage& bitmap) { vsPDFRedraw(bitmap); };
+    surface_->OnDrawTile = [this](QImage& tile, int left, int top, SurfaceSize page) {
+        vsPDFDrawTile(tile, left, top, page);
+    };
     // A failed render is reported once the paint is over.
     connect(surface_, &PdfSurfaceWidget::redrawFailed, this,
             [this](const QString& message) { host_.prompts().error(message.toStdString()); }, Qt::QueuedConnection);
@@ -311,6 +313,18 @@ void PdfPane::vsPDFRedraw(QImage& Bitmap) {
         throw std::runtime_error(host_.Vertaal(kTooLarge));
     }
 }
+
+void PdfPane::vsPDFDrawTile(QImage& Tile, int Left, int Top, SurfaceSize Page) {
+    if (!pdf_) return;
+    try {
+        pdf_->DrawRegion({Tile.bits(), Tile.width(), Tile.height(), static_cast<int>(Tile.bytesPerLine())}, Page, Left,
+                         Top);
+    } catch (const SurfaceTooLargeError&) {
+        throw std::runtime_error(host_.Vertaal(kTooLarge));
+    }
+}
+
+void PdfPane::setBackgroundWork(BackgroundWork* work) { surface_->setBackgroundWork(work); }
 
 void PdfPane::pnlHolderResize() {
     if (!pdf_) return;

@@ -21,6 +21,7 @@ class QToolButton;
 
 namespace kivora {
 
+class BackgroundWork;
 class PaneHost;
 class PdfSurfaceWidget;
 
@@ -75,7 +76,12 @@ public:
     // ---- handlers ----
     void ToonPagina(int PageIndex);  // show page PageIndex (zero-based) of PdfDocument
     void cbZoomChange();             // apply the zoom list's choice
-    void vsPDFRedraw(QImage& Bitmap);
+    void vsPDFRedraw(QImage& Bitmap);  // the whole page into Bitmap
+    // One tile of the surface: the region of the page (Page pixels in all)
+    // at (Left, Top), of the tile's size.
+    void vsPDFDrawTile(QImage& Tile, int Left, int Top, SurfaceSize Page);
+    // Where the surface registers drawing ahead of scrolling.
+    void setBackgroundWork(BackgroundWork* work);
     void pnlHolderResize();
     void VScrollBarScroll(int ScrollPos);
     void HScrollBarScroll(int ScrollPos);

@@ -1,10 +1,27 @@
 #include "pdf/ui/PdfSurfaceWidget.h"
 
+#include "base/ui/BackgroundWork.h"
+
+#include <QElapsedTimer>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QWheelEvent>
 
+#include <set>
+
 namespace kivora {
+
+namespace {
+
+// A paint or a slice of drawing ahead stops starting tiles after this long,
+// so that input waits at most about one frame.
+constexpr qint64 kSliceMs = 12;
+// Tiles kept beyond those around the view before the distant ones go
+// (256 KB each).
+constexpr std::size_t kTilesKept = 64;
+
+} // namespace
 
 PdfSurfaceWidget::PdfSurfaceWidget(QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("vsPDF"));
@@ -12,24 +29,54 @@ PdfSurfaceWidget::PdfSurfaceWidget(QWidget* parent) : QFrame(parent) {
     setLineWidth(1);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    ahead_.setSingleShot(true);
+    ahead_.setInterval(0);
+    connect(&ahead_, &QTimer::timeout, this, [this] { drawAhead(); });
 }
 
-void PdfSurfaceWidget::makePicture() {
+void PdfSurfaceWidget::newPicture() {
+    tiles_.clear();
     const QSize size = contentsRect().size();
-    if (size.isEmpty()) {
-        bitmap_ = QImage();
-    } else if (bitmap_.size() != size) {
-        bitmap_ = QImage(size, QImage::Format_ARGB32_Premultiplied);  // null when memory runs out
-    }
+    page_ = {std::max(size.width(), 0), std::max(size.height(), 0)};
     stale_ = false;
+    failed_ = false;
+    firstPaintDone_ = false;
     ++pictureCount_;
-    if (bitmap_.isNull()) return;
-    bitmap_.fill(Qt::white);
+}
+
+void PdfSurfaceWidget::redrawBitmap() {
+    newPicture();
+    update();
+}
+
+void PdfSurfaceWidget::discardBitmap() {
+    tiles_.clear();
+    stale_ = true;
+    update();
+}
+
+PixelRect PdfSurfaceWidget::visiblePart() const {
+    if (!isVisible()) return {};
+    const QRect inner = contentsRect();
+    QRect shown = inner;
+    if (const QWidget* holder = parentWidget()) shown &= QRect(mapFromParent(QPoint(0, 0)), holder->size());
+    if (shown.isEmpty()) return {};
+    shown.translate(-inner.topLeft());
+    return intersect({0, 0, page_.width, page_.height}, {shown.x(), shown.y(), shown.width(), shown.height()});
+}
+
+const QImage* PdfSurfaceWidget::drawTile(const PageTile& tile) {
+    QImage image(tile.area.width, tile.area.height, QImage::Format_ARGB32_Premultiplied);
+    // Out of memory: kept as a null image, which paints white, so that
+    // drawing ahead does not try it again and again.
+    if (image.isNull()) return &(tiles_[{tile.row, tile.column}] = QImage());
+    image.fill(Qt::white);
     {
-        // Raised bevel, 1 pixel.
-        QPainter p(&bitmap_);
-        const int r = bitmap_.width() - 1;
-        const int b = bitmap_.height() - 1;
+        // The page's raised bevel, 1 pixel, where the tile meets the edges.
+        QPainter p(&image);
+        p.translate(-tile.area.x, -tile.area.y);
+        const int r = page_.width - 1;
+        const int b = page_.height - 1;
         p.setPen(QColor(255, 255, 255));
         p.drawLine(0, 0, r, 0);
         p.drawLine(0, 0, 0, b);
@@ -37,40 +84,122 @@ void PdfSurfaceWidget::makePicture() {
         p.drawLine(0, b, r, b);
         p.drawLine(r, 0, r, b);
     }
-    if (OnRedraw) {
+    ++tileCount_;
+    if (OnDrawTile && !failed_) {
         try {
-            OnRedraw(bitmap_);
+            OnDrawTile(image, tile.area.x, tile.area.y, page_);
         } catch (const std::exception& e) {
+            failed_ = true;
             emit redrawFailed(QString::fromUtf8(e.what()));
         } catch (...) {
+            failed_ = true;
             emit redrawFailed(QStringLiteral("Unknown error"));
+        }
+    }
+    return &(tiles_[{tile.row, tile.column}] = std::move(image));
+}
+
+QImage PdfSurfaceWidget::picture() {
+    if (stale_) newPicture();
+    if (!TPDFDoc::surfaceSizeAllowed(page_)) return {};  // no whole bitmap for a huge page
+    QImage whole(page_.width, page_.height, QImage::Format_ARGB32_Premultiplied);
+    if (whole.isNull()) return whole;
+    whole.fill(Qt::white);
+    QPainter p(&whole);
+    for (const PageTile& tile : tilesToDraw(page_.width, page_.height, {0, 0, page_.width, page_.height}, 0)) {
+        const auto found = tiles_.find({tile.row, tile.column});
+        const QImage* image = found != tiles_.end() ? &found->second : drawTile(tile);
+        if (!image->isNull()) p.drawImage(tile.area.x, tile.area.y, *image);
+    }
+    return whole;
+}
+
+void PdfSurfaceWidget::paintEvent(QPaintEvent* event) {
+    if (stale_) newPicture();
+    QPainter p(this);
+    const QRect inner = contentsRect();
+    const QRect asked = event->rect() & inner;
+    if (!asked.isEmpty()) {
+        // The first paint of a picture draws every tile it shows, so that the
+        // window is complete when first painted; later paints (scrolling,
+        // panning) draw for one slice and leave the rest white for drawing ahead.
+        QElapsedTimer clock;
+        clock.start();
+        const PixelRect wanted{asked.x() - inner.x(), asked.y() - inner.y(), asked.width(), asked.height()};
+        for (const PageTile& tile : tilesToDraw(page_.width, page_.height, wanted, 0)) {
+            const QPoint at(inner.x() + tile.area.x, inner.y() + tile.area.y);
+            const auto found = tiles_.find({tile.row, tile.column});
+            const QImage* image = found != tiles_.end() ? &found->second : nullptr;
+            if (!image && (!firstPaintDone_ || clock.elapsed() < kSliceMs)) image = drawTile(tile);
+            if (image && !image->isNull()) p.drawImage(at, *image);
+            else p.fillRect(QRect(at, QSize(tile.area.width, tile.area.height)), Qt::white);
+        }
+        firstPaintDone_ = true;
+    }
+    drawFrame(&p);
+    scheduleAhead();
+}
+
+void PdfSurfaceWidget::scheduleAhead() {
+    if (stale_ || failed_) return;
+    for (const PageTile& tile : tilesToDraw(page_.width, page_.height, visiblePart())) {
+        if (!tiles_.count({tile.row, tile.column})) {
+            setBusy(true);
+            if (!ahead_.isActive()) ahead_.start();
+            return;
         }
     }
 }
 
-void PdfSurfaceWidget::redrawBitmap() {
-    makePicture();
-    update();
+void PdfSurfaceWidget::drawAhead() {
+    if (stale_ || failed_) {
+        setBusy(false);
+        return;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    const QPoint origin = contentsRect().topLeft();
+    bool left = false;
+    for (const PageTile& tile : tilesToDraw(page_.width, page_.height, visiblePart())) {
+        if (tiles_.count({tile.row, tile.column})) continue;
+        if (clock.elapsed() >= kSliceMs || failed_) {
+            left = !failed_;
+            break;
+        }
+        drawTile(tile);
+        if (tile.visible) update(QRect(origin + QPoint(tile.area.x, tile.area.y), QSize(tile.area.width, tile.area.height)));
+    }
+    forgetDistantTiles();
+    if (left) ahead_.start();
+    else setBusy(false);
 }
 
-void PdfSurfaceWidget::discardBitmap() {
-    bitmap_ = QImage();
-    stale_ = true;
-    update();
+void PdfSurfaceWidget::forgetDistantTiles() {
+    const std::vector<PageTile> wanted = tilesToDraw(page_.width, page_.height, visiblePart());
+    if (tiles_.size() <= std::max(kTilesKept, wanted.size())) return;
+    std::set<Key> keep;
+    for (const PageTile& tile : wanted) keep.insert({tile.row, tile.column});
+    for (auto it = tiles_.begin(); it != tiles_.end();) it = keep.count(it->first) ? std::next(it) : tiles_.erase(it);
 }
 
-void PdfSurfaceWidget::paintEvent(QPaintEvent*) {
-    if (stale_) makePicture();
-    QPainter p(this);
-    const QRect inner = contentsRect();
-    if (bitmap_.isNull()) p.fillRect(inner, Qt::white);
-    else p.drawImage(inner.topLeft(), bitmap_);
-    drawFrame(&p);
+void PdfSurfaceWidget::setBusy(bool busy) {
+    if (!background_) return;
+    if (busy && !job_) job_ = background_->started(QStringLiteral("Drawing the PDF page around the view"));
+    if (!busy && job_) {
+        background_->finished(job_);
+        job_ = 0;
+    }
 }
 
 void PdfSurfaceWidget::resizeEvent(QResizeEvent* event) {
     QFrame::resizeEvent(event);
-    if (contentsRect().size() != bitmap_.size()) stale_ = true;
+    const QSize size = contentsRect().size();
+    if (size.width() != page_.width || size.height() != page_.height) stale_ = true;
+}
+
+void PdfSurfaceWidget::moveEvent(QMoveEvent* event) {
+    QFrame::moveEvent(event);
+    scheduleAhead();
 }
 
 void PdfSurfaceWidget::mousePressEvent(QMouseEvent* event) {

@@ -1,24 +1,37 @@
 #pragma once
-// The preview's drawing surface (vsPDF): a bordered widget that keeps its
-// 32-bit picture and makes a new one only on its first showing, a change of
-// size or an explicit redraw. Moving it never makes a new picture.
+// The preview's drawing surface (vsPDF): a bordered widget the size of the
+// zoomed page that draws the page in tiles (PdfTiles.h) and keeps them until
+// the next picture. A paint draws the tiles it needs that are missing; the
+// tiles around the visible part are drawn ahead in short slices while the
+// event loop is idle. A new picture (tiles forgotten) starts on the first
+// showing, a change of size or an explicit redraw; moving the surface only
+// draws the tiles that come into view.
 
 #include "pdf/PDFDoc.h"
+#include "pdf/PdfTiles.h"
 
 #include <QFrame>
 #include <QImage>
+#include <QTimer>
+
+#include <cstdint>
 #include <functional>
+#include <map>
+#include <utility>
 
 namespace kivora {
+
+class BackgroundWork;
 
 class PdfSurfaceWidget : public QFrame, public PdfSurface {
     Q_OBJECT
 public:
     explicit PdfSurfaceWidget(QWidget* parent = nullptr);
 
-    // Raised with the bitmap of every new picture, after the background and
-    // the bevels were drawn into it (the LCL surface's OnRedraw).
-    std::function<void(QImage& bitmap)> OnRedraw;
+    // Raised for every tile drawn, with the tile's bitmap (white, with the
+    // page's bevel where the tile meets the edge) and where the tile lies in
+    // the page of `page` pixels.
+    std::function<void(QImage& tile, int left, int top, SurfaceSize page)> OnDrawTile;
 
     // PdfSurface
     int outerWidth() const override { return width(); }
@@ -27,14 +40,24 @@ public:
     void setOuterPos(int left, int top) override { move(left, top); }
     void redrawBitmap() override;  // RedrawBitmap: a new picture now
 
-    // DiscardBitmap: forgets the picture; the next paint makes a new one.
+    // DiscardBitmap: forgets the picture; the next paint starts a new one.
     void discardBitmap();
-    const QImage& bitmap() const { return bitmap_; }
-    // How many pictures were made (each one raised OnRedraw once).
+    // Drawing ahead registers here while it has tiles left to draw.
+    void setBackgroundWork(BackgroundWork* work) { background_ = work; }
+
+    // How many pictures were started, and how many tiles drawn in all.
     int pictureCount() const { return pictureCount_; }
+    int tileCount() const { return tileCount_; }
+    int tilesKept() const { return static_cast<int>(tiles_.size()); }
+    // The whole picture at once, missing tiles drawn now and kept: for tests
+    // and small pages, never for painting; null when the page passes the
+    // whole-bitmap bounds.
+    QImage picture();
+    // The part of the page that shows in the holder, in page pixels.
+    PixelRect visiblePart() const;
 
 signals:
-    // OnRedraw threw: the message, delivered after the paint.
+    // OnDrawTile threw: the message, delivered after the paint; once a picture.
     void redrawFailed(const QString& message);
     void mousePressed(int x, int y);
     void mouseMoved(int x, int y);
@@ -45,18 +68,32 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
 
 private:
-    void makePicture();
+    using Key = std::pair<int, int>;  // row, column
+    void newPicture();
+    const QImage* drawTile(const PageTile& tile);
+    void drawAhead();        // one slice of the tiles around the view
+    void scheduleAhead();
+    void setBusy(bool busy);
+    void forgetDistantTiles();
 
-    QImage bitmap_;
+    std::map<Key, QImage> tiles_;
+    SurfaceSize page_;       // the picture's size
     bool stale_ = true;
+    bool failed_ = false;    // a tile failed: the rest of this picture stays blank
+    bool firstPaintDone_ = false;
     int pictureCount_ = 0;
+    int tileCount_ = 0;
     int wheelRest_ = 0;
+    QTimer ahead_;
+    BackgroundWork* background_ = nullptr;
+    std::uint64_t job_ = 0;
 };
 
 } // namespace kivora

@@ -1,6 +1,7 @@
 #include "app/ui/Hoofd.h"
 #include "../../WindowTest.h"
 #include "pdf/ui/PdfCommands.h"
+#include "pdf/PdfTiles.h"
 #include "pdf/ui/PdfSurfaceWidget.h"
 
 #include "../MakePdf.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <regex>
 #include <unistd.h>
@@ -84,7 +86,7 @@ TEST_F(PdfPaneTest, ShowsTheEmbeddedPdfAndPagesThroughIt) {
     EXPECT_EQ(*f.document().pdfBytes, pdf);
     EXPECT_EQ(f.lblPreviewStatus()->text().toStdString(), f.document().tempPdfPath + "\r\n1/3");
     // Rendered into the surface's bitmap: the page's black band on top, white below.
-    const QImage& bitmap = f.vsPDF()->bitmap();
+    const QImage bitmap = f.vsPDF()->picture();
     ASSERT_EQ(bitmap.size(), QSize(598, 774));
     EXPECT_EQ(bitmap.pixelColor(300, 20), QColor(Qt::black));
     EXPECT_EQ(bitmap.pixelColor(300, 700), QColor(Qt::white));
@@ -192,6 +194,58 @@ TEST_F(PdfPaneTest, PanningAndScrollingMoveTheSurfaceWithoutRendering) {
     EXPECT_EQ(f.vsPDF()->size(), QSize(1090, 1410));
 }
 
+TEST_F(PdfPaneTest, OnlyTheTilesAroundTheViewAreDrawnAndScrollingDrawsTheRest) {
+    const std::string pdf = testpdf::makePdf({{595.28, 841.89, testpdf::invoiceContent()}});
+    openInvoice(pdf);
+    TForm1& f = *form_;
+    PdfSurfaceWidget& s = *f.vsPDF();
+    f.repaint();
+    f.backgroundWork().waitUntilIdle();
+    const int before = s.tileCount();  // those of the picture at "55"
+    chooseZoom(25);  // "400": 4233 x 5987, about 400 tiles in all
+    ASSERT_EQ(s.size(), QSize(4235, 5989));
+    f.repaint();
+    f.backgroundWork().waitUntilIdle();
+    const int pictures = s.pictureCount();
+    const auto around = [&] { return static_cast<int>(tilesToDraw(4233, 5987, s.visiblePart()).size()); };
+    ASSERT_FALSE(s.visiblePart().empty());
+    const int first = s.tileCount() - before;
+    EXPECT_EQ(first, around());
+    EXPECT_LT(first, 40);
+    EXPECT_EQ(s.tilesKept(), first);
+
+    // Into the middle of the page: the tiles there are drawn, no new picture.
+    f.VScrollBar()->setValue(2999);
+    f.VScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    f.HScrollBar()->setValue(1499);
+    f.HScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    ASSERT_EQ(s.pos(), QPoint(-1500, -3000));
+    f.repaint();
+    f.backgroundWork().waitUntilIdle();
+    EXPECT_EQ(s.pictureCount(), pictures);
+    const PixelRect middle = s.visiblePart();
+    EXPECT_EQ(middle.x, 1499);  // the 1-pixel border is the surface's own
+    EXPECT_EQ(middle.y, 2999);
+    EXPECT_EQ(middle.width, f.pnlHolder()->width());
+    // None of these tiles were around the first view.
+    EXPECT_EQ(s.tileCount() - before - first, around());
+    EXPECT_EQ(s.tilesKept(), first + around());
+
+    // What shows is that part of the whole page drawn as one bitmap.
+    const QImage onScreen =
+        s.grab(QRect(middle.x + 1, middle.y + 1, middle.width, middle.height)).toImage().convertToFormat(QImage::Format_ARGB32);
+    QImage whole(4233, 5987, QImage::Format_ARGB32_Premultiplied);
+    whole.fill(Qt::white);
+    f.pdfPane().PdfDocument()->DrawPage({whole.bits(), whole.width(), whole.height(), static_cast<int>(whole.bytesPerLine())});
+    const QImage expected = whole.copy(middle.x, middle.y, middle.width, middle.height).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(onScreen.size(), expected.size());
+    int differing = 0;
+    for (int y = 0; y < expected.height(); ++y)
+        if (std::memcmp(onScreen.constScanLine(y), expected.constScanLine(y), expected.width() * 4) != 0) ++differing;
+    EXPECT_EQ(differing, 0);
+    EXPECT_TRUE(prompts_->errors.empty());
+}
+
 TEST_F(PdfPaneTest, FitZoomFollowsTheHolderOnlyInFitMode) {
     openInvoice(testpdf::makePdf(1));
     TForm1& f = *form_;
@@ -230,7 +284,7 @@ TEST_F(PdfPaneTest, DocumentWithoutPdfAfterOneWithPdf) {
     EXPECT_FALSE(fs::exists(firstTemp));
     EXPECT_FALSE(form_->document().pdfBytes);
     // The surface shows its plain background.
-    const QImage& bitmap = form_->vsPDF()->bitmap();
+    const QImage bitmap = form_->vsPDF()->picture();
     ASSERT_FALSE(bitmap.isNull());
     EXPECT_EQ(bitmap.pixelColor(bitmap.width() / 2, 20), QColor(Qt::white));
     // The buttons do nothing without a PDF.
