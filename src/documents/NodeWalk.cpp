@@ -13,15 +13,12 @@ std::string NodeWalk::textOf(NodeIndex node, std::size_t limit) const {
 }
 
 NodeIndex NodeWalk::exactSearch(std::string_view text) const {
-    for (NodeIndex i = 0; i < size(); ++i)
-        if (caption(i) == text) return i;
-    return kNoNode;
+    return tree_.findCaptionEqualTo(text);
 }
 
 NodeIndex NodeWalk::substringScan(std::string_view text) const {
-    for (NodeIndex i = 0; i < size(); ++i)
-        if (contains(caption(i), text)) return i;
-    return kNoNode;
+    if (empty()) return kNoNode;
+    return tree_.findCaptionContaining(text);
 }
 
 } // namespace kivora

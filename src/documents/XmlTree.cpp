@@ -557,6 +557,47 @@ XmlTree XmlTree::parse(std::string_view bytes) {
 }
 
 
+namespace {
+
+// Captions are stored one after the other in node order, so the node holding
+// a byte of the block is the last one that starts at or before it.
+template <class Details>
+std::int32_t nodeAtByte(const Details& details, std::uint64_t at) {
+    const auto it = std::upper_bound(details.begin(), details.end(), at,
+                                     [](std::uint64_t b, const auto& d) { return b < d.captionBegin; });
+    return static_cast<std::int32_t>(it - details.begin()) - 1;
+}
+
+} // namespace
+
+std::int32_t XmlTree::findCaptionContaining(std::string_view part, std::int32_t from) const {
+    if (from < 0) from = 0;
+    if (static_cast<std::size_t>(from) >= size()) return -1;
+    if (part.empty()) return from;
+    const char* block = captions_.data();
+    std::uint64_t at = details_[index(from)].captionBegin;
+    while (at < captions_.size()) {
+        const void* hit = memmem(block + at, captions_.size() - at, part.data(), part.size());
+        if (!hit) return -1;
+        const auto offset = static_cast<std::uint64_t>(static_cast<const char*>(hit) - block);
+        const std::int32_t i = nodeAtByte(details_, offset);
+        const Detail& d = details_[index(i)];
+        // A hit across the end of a caption belongs to no node.
+        if (offset + part.size() <= d.captionBegin + d.captionLength) return i;
+        at = offset + 1;
+    }
+    return -1;
+}
+
+std::int32_t XmlTree::findCaptionEqualTo(std::string_view whole, std::int32_t from) const {
+    if (from < 0) from = 0;
+    if (whole.empty()) return -1;  // no caption is empty
+    for (std::int32_t i = findCaptionContaining(whole, from); i >= 0; i = findCaptionContaining(whole, i + 1)) {
+        if (caption(i) == whole) return i;
+    }
+    return -1;
+}
+
 std::size_t XmlTree::heapBytes() const {
     std::size_t bytes = nodes_.capacity() * sizeof(XmlNode) + details_.capacity() * sizeof(Detail) +
                         captions_.capacity() + attributes_.capacity() * sizeof(XmlAttribute) +

@@ -107,6 +107,12 @@ public:
     std::string text(std::int32_t i) const;
     XmlSpan span(std::int32_t i) const { return details_[index(i)].span; }
 
+    // The first node, in document order from `from` on, whose caption contains
+    // `part` / is `whole`; -1 when none is. Both search the captions as the one
+    // block they are stored in, not node by node.
+    std::int32_t findCaptionContaining(std::string_view part, std::int32_t from = 0) const;
+    std::int32_t findCaptionEqualTo(std::string_view whole, std::int32_t from = 0) const;
+
     // The bytes the tree holds on the heap (what its vectors reserved).
     std::size_t heapBytes() const;
 

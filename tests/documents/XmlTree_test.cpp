@@ -195,6 +195,28 @@ TEST(XmlTree, ExpansionIsCappedAndReferencesAreNot) {
     }
 }
 
+// The caption searches look through the block of captions at once; they must
+// answer as a node-by-node scan does, also where a hit runs across two captions.
+TEST(XmlTree, CaptionSearchesAnswerAsANodeByNodeScan) {
+    const XmlTree tree = XmlTree::parse(
+        "<Invoice><cbc:ID>AB</cbc:ID><cbc:IDX>CD</cbc:IDX><cac:Party><cbc:Name>ID</cbc:Name></cac:Party>"
+        "<!--cbc:ID--><cbc:ID>AB</cbc:ID><x a=\"cbc:ID\"/></Invoice>");
+    const auto scan = [&](std::string_view text, bool whole, std::int32_t from) {
+        for (std::int32_t i = std::max(from, 0); i < static_cast<std::int32_t>(tree.size()); ++i)
+            if (whole ? tree.caption(i) == text : tree.caption(i).find(text) != std::string_view::npos) return i;
+        return -1;
+    };
+    // "ABcbc" and "#text ABcbc:IDX" only exist across two captions.
+    for (const std::string_view text : {"cbc:ID", "cbc:IDX", "#text AB", "AB", "ABcbc", "Dcbc:IDX", "ID", "",
+                                        "cbc:ID a", "x a=\"cbc:ID\"", "#comment cbc:ID", "nothing", "Invoice"}) {
+        for (std::int32_t from = -1; from <= static_cast<std::int32_t>(tree.size()); ++from) {
+            EXPECT_EQ(tree.findCaptionContaining(text, from), scan(text, false, from)) << text << " from " << from;
+            EXPECT_EQ(tree.findCaptionEqualTo(text, from), scan(text, true, from)) << text << " from " << from;
+        }
+    }
+    EXPECT_EQ(XmlTree().findCaptionContaining(""), -1);
+}
+
 TEST(XmlTree, AttributesKeepDocumentOrderWithReferencesResolved) {
     XmlTree parsed = XmlTree::parse(
         "<r zeta=\"x &amp; y\" b=\"caf&#233;\" xmlns:p=\"urn:p\" p:c='&lt;&#x20AC;'><k/><s t=\"1\"/></r>");
