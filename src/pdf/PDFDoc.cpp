@@ -63,6 +63,44 @@ int wholePixels(float scaledSide, double zoom) {
     return static_cast<int>(v);
 }
 
+// The matrix that stretches the page over a width x height bitmap, separately
+// in x and y (4/3 for a page without size).
+fz_matrix pageMatrix(const fz_rect& bounds, int width, int height) {
+    const float pw = bounds.x1 - bounds.x0;
+    const float ph = bounds.y1 - bounds.y0;
+    return pw > 0 && ph > 0 ? fz_make_matrix(static_cast<float>(width) / pw, 0, 0, static_cast<float>(height) / ph, 0, 0)
+                            : fz_make_matrix(4.0f / 3.0f, 0, 0, 4.0f / 3.0f, 0, 0);
+}
+
+// Draws into the bitmap's own memory, which MuPDF sees as a pixmap over `box`
+// in device space: `run` plays the page into a draw device with `ctm`.
+template <class Run>
+void drawIntoBitmap(fz_context* ctx, const PdfBitmap& bitmap, fz_irect box, fz_separations* seps,
+                    const fz_matrix& ctm, Run&& run) {
+    std::string error;
+    fz_pixmap* pix = nullptr;
+    if (!fzCall(ctx, error, [&] {
+            pix = fz_new_pixmap_with_bbox_and_data(ctx, fz_device_bgr(ctx), box, seps, 1, bitmap.bits);
+        }))
+        throw std::runtime_error("Unable to render the page: " + error);
+    fz_device* dev = nullptr;
+    bool ok = true;
+    // MuPDF writes 4 bytes a pixel into the bitmap's own memory: anything else
+    // (spot colour planes) would write past it.
+    if (fz_pixmap_components(ctx, pix) != 4 || fz_pixmap_stride(ctx, pix) != bitmap.bytesPerLine) {
+        ok = false;
+        error = "the page needs more than 4 colour components";
+    }
+    if (ok) ok = fzCall(ctx, error, [&] { dev = fz_new_draw_device(ctx, ctm, pix); });
+    if (ok) ok = fzCall(ctx, error, [&] { run(dev); });
+    if (ok) ok = fzCall(ctx, error, [&] { fz_close_device(ctx, dev); });
+    std::string ignored;
+    if (dev) fzCall(ctx, ignored, [&] { fz_drop_device(ctx, dev); });
+    fzCall(ctx, ignored, [&] { fz_drop_pixmap(ctx, pix); });
+    if (!ok) throw std::runtime_error("Unable to render the page: " + error);
+    // A QImage-like bitmap keeps its top row first, as MuPDF writes it: no flip.
+}
+
 } // namespace
 
 // ---- handle owners ----
@@ -342,36 +380,9 @@ void TPDFDoc::DrawPage(const PdfBitmap& Bitmap) {
     fz_page* page = FPage.get();
     fz_separations* seps = FPage.separations();
     const fz_rect bounds = boundPage(ctx, page);
-    const float pw = bounds.x1 - bounds.x0;
-    const float ph = bounds.y1 - bounds.y0;
     // The page is stretched over the whole bitmap, separately in x and y.
-    const fz_matrix ctm = pw > 0 && ph > 0
-                              ? fz_make_matrix(static_cast<float>(W) / pw, 0, 0, static_cast<float>(H) / ph, 0, 0)
-                              : fz_make_matrix(4.0f / 3.0f, 0, 0, 4.0f / 3.0f, 0, 0);
-
-    std::string error;
-    fz_pixmap* pix = nullptr;
-    if (!fzCall(ctx, error, [&] {
-            pix = fz_new_pixmap_with_bbox_and_data(ctx, fz_device_bgr(ctx), fz_make_irect(0, 0, W, H), seps, 1,
-                                                   Bitmap.bits);
-        }))
-        throw std::runtime_error("Unable to render the page: " + error);
-    fz_device* dev = nullptr;
-    bool ok = true;
-    // MuPDF writes 4 bytes a pixel into the bitmap's own memory: anything else
-    // (spot colour planes) would write past it.
-    if (fz_pixmap_components(ctx, pix) != 4 || fz_pixmap_stride(ctx, pix) != Bitmap.bytesPerLine) {
-        ok = false;
-        error = "the page needs more than 4 colour components";
-    }
-    if (ok) ok = fzCall(ctx, error, [&] { dev = fz_new_draw_device(ctx, ctm, pix); });
-    if (ok) ok = fzCall(ctx, error, [&] { fz_run_page(ctx, page, dev, fz_identity, nullptr); });
-    if (ok) ok = fzCall(ctx, error, [&] { fz_close_device(ctx, dev); });
-    std::string ignored;
-    if (dev) fzCall(ctx, ignored, [&] { fz_drop_device(ctx, dev); });
-    fzCall(ctx, ignored, [&] { fz_drop_pixmap(ctx, pix); });
-    if (!ok) throw std::runtime_error("Unable to render the page: " + error);
-    // A QImage-like bitmap keeps its top row first, as MuPDF writes it: no flip.
+    drawIntoBitmap(ctx, Bitmap, fz_make_irect(0, 0, W, H), seps, pageMatrix(bounds, W, H),
+                   [&](fz_device* dev) { fz_run_page(ctx, page, dev, fz_identity, nullptr); });
 }
 
 void TPDFDoc::DrawRegion(const PdfBitmap& Bitmap, SurfaceSize Page, int Left, int Top) {
@@ -390,43 +401,20 @@ void TPDFDoc::DrawRegion(const PdfBitmap& Bitmap, SurfaceSize Page, int Left, in
     fz_separations* seps = FPage.separations();
     fz_display_list* list = PageList();
     const fz_rect bounds = boundPage(ctx, page);
-    const float pw = bounds.x1 - bounds.x0;
-    const float ph = bounds.y1 - bounds.y0;
     // The same matrix as DrawPage's for a Page-sized bitmap; the pixmap's
     // origin at (Left, Top) picks the region. Paths and text come out pixel
     // for pixel as in the whole page; a raster image may differ slightly,
     // since MuPDF decodes and resamples only the part of it that a region
     // needs (and keeps that part in its store for the next region).
     // A corpus invoice's logo at 55 % stays visibly the same.
-    const fz_matrix ctm = pw > 0 && ph > 0 ? fz_make_matrix(static_cast<float>(Page.width) / pw, 0, 0,
-                                                            static_cast<float>(Page.height) / ph, 0, 0)
-                                           : fz_make_matrix(4.0f / 3.0f, 0, 0, 4.0f / 3.0f, 0, 0);
-    const fz_irect box = fz_make_irect(Left, Top, Left + w, Top + h);
-
-    std::string error;
-    fz_pixmap* pix = nullptr;
-    if (!fzCall(ctx, error, [&] {
-            pix = fz_new_pixmap_with_bbox_and_data(ctx, fz_device_bgr(ctx), box, seps, 1, Bitmap.bits);
-        }))
-        throw std::runtime_error("Unable to render the page: " + error);
-    fz_device* dev = nullptr;
-    bool ok = true;
-    if (fz_pixmap_components(ctx, pix) != 4 || fz_pixmap_stride(ctx, pix) != Bitmap.bytesPerLine) {
-        ok = false;
-        error = "the page needs more than 4 colour components";
-    }
+    const fz_matrix ctm = pageMatrix(bounds, Page.width, Page.height);
     // What the list replays is culled against the region in page space,
     // one pixel wider on each side for anti-aliased edges.
     const fz_rect area = fz_transform_rect(fz_make_rect(static_cast<float>(Left - 1), static_cast<float>(Top - 1),
                                                         static_cast<float>(Left + w + 1), static_cast<float>(Top + h + 1)),
                                            fz_invert_matrix(ctm));
-    if (ok) ok = fzCall(ctx, error, [&] { dev = fz_new_draw_device(ctx, ctm, pix); });
-    if (ok) ok = fzCall(ctx, error, [&] { fz_run_display_list(ctx, list, dev, fz_identity, area, nullptr); });
-    if (ok) ok = fzCall(ctx, error, [&] { fz_close_device(ctx, dev); });
-    std::string ignored;
-    if (dev) fzCall(ctx, ignored, [&] { fz_drop_device(ctx, dev); });
-    fzCall(ctx, ignored, [&] { fz_drop_pixmap(ctx, pix); });
-    if (!ok) throw std::runtime_error("Unable to render the page: " + error);
+    drawIntoBitmap(ctx, Bitmap, fz_make_irect(Left, Top, Left + w, Top + h), seps, ctm,
+                   [&](fz_device* dev) { fz_run_display_list(ctx, list, dev, fz_identity, area, nullptr); });
 }
 
 double TPDFDoc::FitZoom(int AvailWidth, int AvailHeight, int PageIndex) {
