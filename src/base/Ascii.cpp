@@ -1,5 +1,7 @@
 #include "base/Ascii.h"
 
+#include <cstring>
+
 namespace kivora {
 
 std::string upperAscii(std::string_view text) {
@@ -28,6 +30,14 @@ bool upperEquals(std::string_view text, std::string_view upperText) {
     for (std::size_t i = 0; i < text.size(); ++i)
         if (upperAscii(text[i]) != upperText[i]) return false;
     return true;
+}
+
+std::size_t countByte(std::string_view text, char c) {
+    std::size_t count = 0;
+    for (const char *p = text.data(), *end = p + text.size();
+         (p = static_cast<const char*>(std::memchr(p, c, static_cast<std::size_t>(end - p)))) != nullptr; ++p)
+        ++count;
+    return count;
 }
 
 } // namespace kivora

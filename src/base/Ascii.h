@@ -12,6 +12,9 @@ namespace kivora {
 constexpr char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 std::string upperAscii(std::string_view text);
 
+// How many times the byte c occurs in text.
+std::size_t countByte(std::string_view text, char c);
+
 // Byte-wise, case-sensitive substring test.
 inline bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 

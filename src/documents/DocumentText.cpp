@@ -5,7 +5,6 @@
 #include "base/Utf8.h"
 
 #include <algorithm>
-#include <cstring>
 #include <iterator>
 #include <stdexcept>
 
@@ -53,11 +52,7 @@ void DocumentText::splitBlock() {
     spare_.clear();
     lineBreak_ = LineBreak::CrLf;
     finalBreak_ = false;
-    std::size_t breaks = 0;
-    for (const char* p = block_.data(), *end = p + block_.size();
-         (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))) != nullptr; ++p)
-        ++breaks;
-    lines_.reserve(breaks + 1);
+    lines_.reserve(countByte(block_, '\n') + 1);
     bool breakSeen = false;
     LineSplitter splitter(block_);
     for (std::string_view line; splitter.next(line);) {
@@ -217,10 +212,12 @@ DocumentKind recognise(std::string_view firstLine) {
 }
 
 std::string firstTextLine(std::string_view bytes) {
-    const auto firstLine = [](std::string_view text) { return std::string(text.substr(0, text.find_first_of("\r\n"))); };
-    if (bytes.starts_with("\xEF\xBB\xBF")) return firstLine(bytes.substr(3));
-    const bool littleEndian = bytes.starts_with("\xFF\xFE");
-    if (!littleEndian && !bytes.starts_with("\xFE\xFF")) return firstLine(bytes);
+    const auto [encoding, mark] = encodingOf(bytes);
+    if (encoding != TextEncoding::Utf16LE && encoding != TextEncoding::Utf16BE) {
+        const std::string_view text = bytes.substr(mark);
+        return std::string(text.substr(0, text.find_first_of("\r\n")));
+    }
+    const bool littleEndian = encoding == TextEncoding::Utf16LE;
     // UTF-16: the line ends at the first CR or LF code unit.
     std::size_t end = 2;
     while (end + 1 < bytes.size()) {

@@ -16,6 +16,8 @@
 
 namespace kivora {
 
+class DocumentText;
+
 // Turns an English interface text into the current language (Vertaal).
 using Translate = std::function<std::string(const std::string&)>;
 
@@ -75,7 +77,6 @@ struct UblView {
 UblView readUbl(const XmlTree& tree, std::string_view secondLine, const Translate& translate = {});
 
 // The second line of a document text, or nothing.
-class DocumentText;
 std::string_view secondLineOf(const DocumentText& text);
 
 // The aggregate prefix as read from a root element's caption (namespace

@@ -135,14 +135,6 @@ std::string_view prefixOf(std::string_view name) {
     return colon == std::string_view::npos ? std::string_view() : name.substr(0, colon);
 }
 
-std::size_t countByte(std::string_view bytes, char c) {
-    std::size_t count = 0;
-    for (const char* p = bytes.data(), *end = p + bytes.size();
-         (p = static_cast<const char*>(std::memchr(p, c, static_cast<std::size_t>(end - p)))) != nullptr; ++p)
-        ++count;
-    return count;
-}
-
 } // namespace
 
 class XmlTreeBuilder {
@@ -163,9 +155,8 @@ public:
 
         std::size_t count = 0;
         while (atts[2 * count]) ++count;
-        auto& attributes = tree_.attributes_;
-        if (attributes.size() + count > UINT32_MAX) throw std::runtime_error("The document has too many nodes.");
-        detail.attributeBegin = static_cast<std::uint32_t>(attributes.size());
+        if (attributeRefs_.size() + count > UINT32_MAX) throw std::runtime_error("The document has too many nodes.");
+        detail.attributeBegin = static_cast<std::uint32_t>(attributeRefs_.size());
         detail.attributeCount = static_cast<std::uint32_t>(count);
         declaredMarks_.push_back(declared_.size());
         for (std::size_t k = 0; k < count; ++k) declare(atts[2 * k], atts[2 * k + 1]);
@@ -176,8 +167,7 @@ public:
         // point into it.
         const std::uint64_t begin = captionBegin();
         appendCaption(qualified);
-        attributes.resize(attributes.size() + count);
-        attributeRefs_.resize(attributes.size());
+        attributeRefs_.resize(attributeRefs_.size() + count);
         if (count > 0) {
             order_.resize(count);
             for (std::size_t k = 0; k < count; ++k) order_[k] = k;
@@ -200,14 +190,13 @@ public:
         lastChild_.push_back(-1);
     }
 
-    // Makes the attributes views into the finished caption buffer.
+    // The attributes, as views into the finished caption buffer.
     void fixAttributes() {
         const char* base = tree_.captions_.data();
-        for (std::size_t k = 0; k < attributeRefs_.size(); ++k) {
-            const AttributeRef& r = attributeRefs_[k];
-            tree_.attributes_[k] = {std::string_view(base + r.nameAt, r.nameLength),
-                                    std::string_view(base + r.valueAt, r.valueLength)};
-        }
+        tree_.attributes_.reserve(attributeRefs_.size());
+        for (const AttributeRef& r : attributeRefs_)
+            tree_.attributes_.push_back({std::string_view(base + r.nameAt, r.nameLength),
+                                         std::string_view(base + r.valueAt, r.valueLength)});
     }
 
     void end() {

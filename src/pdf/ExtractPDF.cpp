@@ -64,14 +64,13 @@ ExtractResult writeExtractedPdf(std::string_view pdf, const std::string& TargetF
     return ExtractResult::Written;
 }
 
+std::optional<std::string> embeddedPdfOfFile(const std::string& path) {
+    const std::string bytes = readFileBytes(path);
+    return embeddedPdfBytes(XmlTree::parse(bytes));
+}
+
 ExtractResult ExtractPDFFromUBL(const std::string& SourceFile, const std::string& TargetFile) {
-    std::optional<std::string> pdf;
-    {
-        // The bytes stay while the tree lives, whether or not it refers to them.
-        const std::string bytes = readFileBytes(SourceFile);
-        const XmlTree tree = XmlTree::parse(bytes);
-        pdf = embeddedPdfBytes(tree);
-    }
+    const std::optional<std::string> pdf = embeddedPdfOfFile(SourceFile);
     if (!pdf) throw NoEmbeddedPdfError();
     return writeExtractedPdf(*pdf, TargetFile);
 }

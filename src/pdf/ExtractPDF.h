@@ -38,6 +38,11 @@ std::string decodeEmbeddedPdf(const XmlTree& tree, std::int32_t element);
 // decoded bytes (empty when the payload is empty).
 std::optional<std::string> embeddedPdfBytes(const XmlTree& tree);
 
+// A document file's PDF attachment: the file read and parsed, then as
+// embeddedPdfBytes. Throws std::runtime_error when it cannot be read or parsed
+// (the XML reader's message).
+std::optional<std::string> embeddedPdfOfFile(const std::string& path);
+
 enum class ExtractResult {
     Written,  // TargetFile now holds the decoded bytes
     Empty,    // the payload decoded to nothing; TargetFile was not touched

@@ -61,7 +61,6 @@ bool TForm1::OpenUBL(const std::string& FileName) {
 
     if (document_.kind != DocumentKind::Xml) {
         releasePdfDocument();
-        document_.pdfBytes.reset();
         deleteFileQuietly(document_.tempPdfPath);
         if (document_.kind == DocumentKind::Pdf) {
             if (prompts_->confirm(Vertaal("File is not regconized as an UBL or PePPoL file, but looks like a PDF.") +

@@ -39,13 +39,7 @@ void MemoView::setPlainText(const QString& text) {
 void MemoView::appendPlainText(const QString& text) { appendLines(splitLines(text)); }
 
 void MemoView::appendLines(std::vector<std::string> lines) {
-    if (lines_.empty()) {
-        lines_.assign(std::move(lines));
-    } else {
-        std::vector<std::string> all = lines_.lines();
-        all.insert(all.end(), std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
-        lines_.assign(std::move(all));
-    }
+    lines_.replaceLines(lines_.count(), 0, std::move(lines));
     refresh();
 }
 

@@ -1,6 +1,7 @@
 #include "documents/ui/XmlTreeModel.h"
 
 #include "base/Utf8.h"
+#include "base/ui/Controls.h"
 
 #include <QHeaderView>
 #include <QHelpEvent>
@@ -15,8 +16,7 @@ void XmlTreeModel::setTree(std::shared_ptr<const XmlTree> tree) {
 }
 
 QString XmlTreeModel::displayCaption(std::string_view caption) {
-    if (caption.size() <= static_cast<std::size_t>(kDisplayLimit))
-        return QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size()));
+    if (caption.size() <= static_cast<std::size_t>(kDisplayLimit)) return fromUtf8(caption);
     std::size_t cut = kDisplayLimit;
     while (cut > 0 && utf8::isContinuation(caption[cut])) --cut;  // UTF-8 boundary
     return QString::fromUtf8(caption.data(), static_cast<qsizetype>(cut)) +

@@ -2,7 +2,6 @@
 
 #include "base/Files.h"
 #include "documents/DocumentText.h"
-#include "documents/XmlTree.h"
 #include "pdf/ExtractPDF.h"
 #include "pdf/PDFDoc.h"
 
@@ -71,12 +70,7 @@ int runRenderCommand(const std::vector<std::string>& args) {
         } else {
             // The document's attachment, decoded from its parsed tree and read
             // by MuPDF where it lies in memory.
-            std::optional<std::string> pdf;
-            {
-                const std::string bytes = readFileBytes(file);
-                const XmlTree tree = XmlTree::parse(bytes);
-                pdf = embeddedPdfBytes(tree);
-            }
+            std::optional<std::string> pdf = embeddedPdfOfFile(file);
             if (!pdf) throw NoEmbeddedPdfError();
             if (pdf->empty()) return fail("the embedded PDF of " + file + " is empty");
             doc.OpenMemory(std::make_shared<const std::string>(std::move(*pdf)), file);
