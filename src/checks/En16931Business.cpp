@@ -369,7 +369,7 @@ void addEn16931BusinessRules(std::vector<Rule>& r) {
     r.insert(r.end(), {
         // ---- the document ----
         {"BR-01", E, "BT-24", S::Document, doc, [](Eval& e) { return filled(e.doc, e.doc.child(e.ctx, cbc(CustomizationID))); },
-         "The invoice must state the specification it follows (BT-24)."},
+         "The invoice must give the identifier of the rules it is drawn up under (BT-24, CustomizationID)."},
         {"BR-02", E, "BT-1", S::Document, doc, [](Eval& e) { return filled(e.doc, e.doc.child(e.ctx, cbc(ID))); },
          "The invoice must have an invoice number (BT-1)."},
         {"BR-03", E, "BT-2", S::Document, doc, [](Eval& e) { return filled(e.doc, e.doc.child(e.ctx, cbc(IssueDate))); },

@@ -339,7 +339,7 @@ struct Invoice {
     Value paymentTerms;              // BT-20 PaymentTerms/Note
     std::vector<Value> notes;        // BT-22 Note (BG-1), in document order
     Value processType;               // BT-23 ProfileID (BG-2)
-    Value specification;             // BT-24 CustomizationID (BG-2)
+    Value customizationId;           // BT-24 CustomizationID (BG-2)
 
     std::vector<PrecedingInvoice> precedingInvoices;  // BG-3
     Seller seller;                                    // BG-4

@@ -491,7 +491,7 @@ void readDocumentReferences(Reader& r, const Elements& root, bool creditNote) {
 
 void readHeader(Reader& r, const Elements& root, bool creditNote) {
     Invoice& inv = r.invoice();
-    inv.specification = r.cbc(root, "CustomizationID", "BT-24");
+    inv.customizationId = r.cbc(root, "CustomizationID", "BT-24");
     inv.processType = r.cbc(root, "ProfileID", "BT-23");
     inv.number = r.cbc(root, "ID", "BT-1");
     inv.issueDate = r.cbc(root, "IssueDate", "BT-2");

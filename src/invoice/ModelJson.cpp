@@ -220,7 +220,7 @@ void ModelWriter::document(const Invoice& inv) {
     w_.end();
     w_.beginObject("BG-2");
     text("BT-23", inv.processType);
-    text("BT-24", inv.specification);
+    text("BT-24", inv.customizationId);
     w_.end();
     w_.beginArray("BG-3");
     for (const PrecedingInvoice& p : inv.precedingInvoices) {

@@ -111,7 +111,7 @@ TEST(CodeLists, CodesOfTheEn16931CorpusDocumentsAreNamed) {
         for (const auto& entry : fs::directory_iterator(fs::path(KIVORA_SHARED) / "corpus" / folder)) {
             const XmlTree tree = XmlTree::parse(readFileBytes(entry.path()));
             const Invoice inv = readInvoice(tree);
-            if (inv.specification.text.substr(0, 18) != "urn:cen.eu:en16931") continue;
+            if (inv.customizationId.text.substr(0, 18) != "urn:cen.eu:en16931") continue;
             ++documents;
             const auto need = [&](std::string_view (*lookup)(std::string_view, Language), std::string_view code) {
                 if (!code.empty() && lookup(code, Language::En).empty()) missing.insert(std::string(code));

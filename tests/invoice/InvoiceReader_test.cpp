@@ -144,7 +144,7 @@ const std::vector<Case>& cases() {
              EXPECT_EQ(i.documents[0].reference.text, "PRJ-AS-DOC");
              EXPECT_EQ(i.paymentTerms.text, "30 days");
              EXPECT_EQ(i.processType.text, "urn:fdc:peppol.eu:2017:poacc:billing:01:1.0");
-             EXPECT_EQ(i.specification.text, "urn:cen.eu:en16931:2017");
+             EXPECT_EQ(i.customizationId.text, "urn:cen.eu:en16931:2017");
              EXPECT_TRUE(i.leftOut.empty());
          }},
 
