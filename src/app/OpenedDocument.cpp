@@ -21,14 +21,27 @@ bool isRegularFile(const std::string& path) {
 
 } // namespace
 
-std::string readDocument(OpenedDocument& doc, const std::string& path) {
+std::string_view DocumentBytes::view() const {
+    return text ? text->loadedBlock() : std::string_view(copy);
+}
+
+DocumentBytes readDocument(OpenedDocument& doc, const std::string& path) {
     doc.path = path;
     // The file is read whole at once; nothing else happens while it is open.
     std::string bytes = readFileBytes(path);
-    doc.text.loadBytes(bytes);
+    DocumentBytes kept;
+    const bool marked = bytes.starts_with("\xEF\xBB\xBF") || bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
+    if (!marked) {
+        // UTF-8 without a byte-order mark: the text keeps the bytes as they are, once.
+        doc.text.takeBytes(std::move(bytes));
+        kept.text = &doc.text;
+    } else {
+        doc.text.loadBytes(bytes);
+        kept.copy = std::move(bytes);
+    }
     doc.pdfBytes.reset();  // the previous document's; this one's comes from its tree
     doc.kind = doc.text.empty() ? DocumentKind::Unknown : recognise(doc.text.line(0));
-    return bytes;
+    return kept;
 }
 
 void parseDocument(OpenedDocument& doc, std::string_view bytes) {
@@ -76,10 +89,10 @@ void interpretDocument(OpenedDocument& doc, const Translate& translate) {
 
 OpenedDocument openDocument(const std::string& path, const OpenInputs& inputs) {
     OpenedDocument doc;
-    const std::string bytes = readDocument(doc, path);
+    const DocumentBytes bytes = readDocument(doc, path);
     if (doc.text.empty() || doc.kind == DocumentKind::Pdf) return doc;
     if (doc.kind == DocumentKind::Unknown && !inputs.openUnrecognised) return doc;
-    parseDocument(doc, bytes);
+    parseDocument(doc, bytes.view());
     if (!inputs.tempDir.empty()) takeEmbeddedPdf(doc, inputs.tempDir);
     interpretDocument(doc, inputs.translate);
     return doc;

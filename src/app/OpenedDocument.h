@@ -51,7 +51,13 @@ struct OpenedDocument {
 // Returns the bytes for parseDocument. Throws
 // std::runtime_error with the system's reason when the file cannot be read
 // (doc.text is then left as it was).
-std::string readDocument(OpenedDocument& doc, const std::string& path);
+struct DocumentBytes {
+    std::string copy;                  // the file's bytes, when the text holds them converted
+    const DocumentText* text = nullptr;  // else the text, whose block is the file's bytes
+    // The file's bytes; valid while the text is not changed.
+    std::string_view view() const;
+};
+DocumentBytes readDocument(OpenedDocument& doc, const std::string& path);
 
 // Parses the document's bytes into doc.tree, and forgets the reading of the
 // previous tree. Throws std::runtime_error with the XML reader's message,

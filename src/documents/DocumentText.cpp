@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 #include <stdexcept>
 
 namespace kivora {
@@ -47,16 +48,18 @@ void DocumentText::takeBytes(std::string&& bytes) {
 }
 
 void DocumentText::splitBlock() {
-    lines_.clear();
+    starts_.clear();
+    pieces_.clear();
+    ends_.clear();
     owned_.clear();
     spare_.clear();
     lineBreak_ = LineBreak::CrLf;
     finalBreak_ = false;
-    lines_.reserve(countByte(block_, '\n') + 1);
+    starts_.reserve(countByte(block_, '\n') + 1);
     bool breakSeen = false;
     LineSplitter splitter(block_);
     for (std::string_view line; splitter.next(line);) {
-        lines_.push_back({static_cast<std::uint64_t>(line.data() - block_.data()), line.size(), 0});
+        starts_.push(static_cast<std::uint64_t>(line.data() - block_.data()));
         const std::optional<LineBreak> kind = splitter.lastBreak();
         finalBreak_ = kind.has_value();
         if (kind && !breakSeen) {
@@ -64,19 +67,74 @@ void DocumentText::splitBlock() {
             breakSeen = true;
         }
     }
+    pushBlockLines(0);
     ++revision_;
 }
 
+// Adds the block's lines from `firstLine` to its end as one piece at the end of the document.
+void DocumentText::pushBlockLines(std::uint64_t firstLine) {
+    if (firstLine >= starts_.count()) return;
+    Piece piece;
+    piece.first = firstLine;
+    piece.count = starts_.count() - firstLine;
+    piece.owned = 0;
+    pieces_.push_back(piece);
+    ends_.push_back(count() + piece.count);
+}
+
+std::string_view DocumentText::blockLine(std::size_t k) const {
+    const std::uint64_t start = starts_.start(k);
+    std::uint64_t end = k + 1 < starts_.count() ? starts_.start(k + 1) : block_.size();
+    // The line's break, if it has one, is the last one or two bytes before the
+    // next line: lines themselves never hold CR or LF.
+    if (end > start && block_[end - 1] == '\n') {
+        --end;
+        if (end > start && block_[end - 1] == '\r') --end;
+    } else if (end > start && block_[end - 1] == '\r') {
+        --end;
+    }
+    return std::string_view(block_).substr(start, end - start);
+}
+
+std::pair<std::size_t, std::size_t> DocumentText::locate(std::size_t index) const {
+    if (index >= count()) throw std::out_of_range("line index out of range");
+    if (pieces_.size() == 1) return {0, index};
+    const auto it = std::upper_bound(ends_.begin(), ends_.end(), static_cast<std::uint64_t>(index));
+    const auto p = static_cast<std::size_t>(it - ends_.begin());
+    return {p, index - (p ? ends_[p - 1] : 0)};
+}
+
+std::string_view DocumentText::line(std::size_t index) const {
+    const auto [p, k] = locate(index);
+    const Piece& piece = pieces_[p];
+    return piece.owned ? std::string_view(owned_[piece.first]) : blockLine(piece.first + k);
+}
+
 void DocumentText::appendLfLines(std::string_view text) {
-    const std::size_t base = block_.size();
-    block_.append(text);
     std::size_t start = 0;
+    std::uint64_t firstNew = starts_.count();
     while (start < text.size()) {
         std::size_t end = text.find('\n', start);
         if (end == std::string_view::npos) end = text.size();
-        lines_.push_back({base + start, end - start, 0});
+        const std::string_view line = text.substr(start, end - start);
+        if (line.find('\r') != std::string_view::npos) {
+            // A CR inside a line would read as a break in the block: this line keeps its own storage.
+            pushBlockLines(firstNew);
+            Piece piece;
+            piece.first = ownSlot(std::string(line));
+            piece.count = 1;
+            piece.owned = 1;
+            pieces_.push_back(piece);
+            ends_.push_back(count() + 1);
+            firstNew = starts_.count();
+        } else {
+            starts_.push(block_.size());
+            block_.append(line);
+            if (end < text.size()) block_ += '\n';
+        }
         start = end + 1;
     }
+    pushBlockLines(firstNew);
     ++revision_;
 }
 
@@ -86,21 +144,32 @@ void DocumentText::load(const std::filesystem::path& path) {
 
 std::vector<std::string> DocumentText::lines() const {
     std::vector<std::string> all;
-    all.reserve(lines_.size());
-    for (const Line& l : lines_) all.emplace_back(view(l));
+    all.reserve(count());
+    for (const Piece& piece : pieces_) {
+        if (piece.owned) all.emplace_back(owned_[piece.first]);
+        else
+            for (std::uint64_t k = piece.first; k < piece.first + piece.count; ++k) all.emplace_back(blockLine(k));
+    }
     return all;
 }
 
 std::string DocumentText::toBytes() const {
-    const char* brk = lineBreak_ == LineBreak::CrLf ? "\r\n" : (lineBreak_ == LineBreak::Lf ? "\n" : "\r");
+    const std::string_view brk = lineBreak_ == LineBreak::CrLf ? "\r\n" : (lineBreak_ == LineBreak::Lf ? "\n" : "\r");
+    const std::size_t n = count();
     std::string text;
-    std::size_t total = 0;
-    for (const Line& l : lines_) total += view(l).size() + 2;
+    std::size_t total = block_.size();
+    for (const Piece& piece : pieces_)
+        total += piece.owned ? owned_[piece.first].size() + 2 : piece.count * 2;
     text.reserve(total);
-    for (std::size_t k = 0; k < lines_.size(); ++k) {
-        text += view(lines_[k]);
-        if (k + 1 < lines_.size() || finalBreak_)
-            text += brk;
+    std::size_t written = 0;
+    const auto put = [&](std::string_view line) {
+        text += line;
+        if (++written < n || finalBreak_) text += brk;
+    };
+    for (const Piece& piece : pieces_) {
+        if (piece.owned) put(owned_[piece.first]);
+        else
+            for (std::uint64_t k = piece.first; k < piece.first + piece.count; ++k) put(blockLine(k));
     }
     switch (encoding_) {
     case TextEncoding::Utf8: return text;
@@ -115,53 +184,102 @@ void DocumentText::save(const std::filesystem::path& path) const {
     writeFileAtomically(path, toBytes());
 }
 
-DocumentText::Line DocumentText::ownedLine(std::string text) {
-    std::uint64_t slot;
+std::size_t DocumentText::indexBytes() const {
+    return starts_.heapBytes() + pieces_.capacity() * sizeof(Piece) + ends_.capacity() * sizeof(std::uint64_t);
+}
+
+std::uint64_t DocumentText::ownSlot(std::string text) {
     if (!spare_.empty()) {
-        slot = spare_.back();
+        const std::uint64_t slot = spare_.back();
         spare_.pop_back();
         owned_[slot] = std::move(text);
-    } else {
-        slot = owned_.size();
-        owned_.push_back(std::move(text));
+        return slot;
     }
-    return {slot, 0, 1};
+    owned_.push_back(std::move(text));
+    return owned_.size() - 1;
 }
 
-void DocumentText::release(const Line& l) {
-    if (!l.owned) return;
-    owned_[l.at] = std::string();
-    spare_.push_back(l.at);
+void DocumentText::releaseSlot(std::uint64_t slot) {
+    owned_[slot] = std::string();
+    spare_.push_back(slot);
 }
 
-std::string& DocumentText::own(std::size_t index) {
-    Line& l = lines_.at(index);
-    if (!l.owned) l = ownedLine(std::string(view(l)));
-    return owned_[l.at];
+void DocumentText::recount(std::size_t fromPiece) {
+    ends_.resize(pieces_.size());
+    std::uint64_t total = fromPiece ? ends_[fromPiece - 1] : 0;
+    for (std::size_t p = fromPiece; p < pieces_.size(); ++p) {
+        total += pieces_[p].count;
+        ends_[p] = total;
+    }
+}
+
+std::size_t DocumentText::splitAt(std::size_t index) {
+    if (index >= count()) return pieces_.size();
+    const auto [p, k] = locate(index);
+    if (k == 0) return p;
+    // Only a run of block lines holds more than one line: cut it in two.
+    Piece tail = pieces_[p];
+    tail.first += k;
+    tail.count = tail.count - k;
+    pieces_[p].count = k;
+    pieces_.insert(pieces_.begin() + static_cast<std::ptrdiff_t>(p + 1), tail);
+    ends_.insert(ends_.begin() + static_cast<std::ptrdiff_t>(p), ends_[p] - tail.count);
+    return p + 1;
+}
+
+void DocumentText::splice(std::size_t from, std::size_t to, std::vector<std::string>&& lines) {
+    const std::size_t first = splitAt(from);
+    const std::size_t last = splitAt(to);
+    for (std::size_t p = first; p < last; ++p)
+        if (pieces_[p].owned) releaseSlot(pieces_[p].first);
+    std::vector<Piece> fresh;
+    fresh.reserve(lines.size());
+    for (std::string& l : lines) {
+        Piece piece;
+        piece.first = ownSlot(std::move(l));
+        piece.count = 1;
+        piece.owned = 1;
+        fresh.push_back(piece);
+    }
+    const auto at = pieces_.begin() + static_cast<std::ptrdiff_t>(first);
+    const auto common = std::min(last - first, fresh.size());
+    std::copy(fresh.begin(), fresh.begin() + static_cast<std::ptrdiff_t>(common), at);
+    if (last - first > common)
+        pieces_.erase(at + static_cast<std::ptrdiff_t>(common), pieces_.begin() + static_cast<std::ptrdiff_t>(last));
+    else
+        pieces_.insert(at + static_cast<std::ptrdiff_t>(common), fresh.begin() + static_cast<std::ptrdiff_t>(common), fresh.end());
+    recount(first);
+    ++revision_;
 }
 
 void DocumentText::replace(std::size_t index, std::string text) {
-    Line& l = lines_.at(index);
-    if (l.owned) owned_[l.at] = std::move(text);
-    else l = ownedLine(std::move(text));
-    ++revision_;
+    const auto [p, k] = locate(index);
+    if (pieces_[p].owned) {
+        owned_[pieces_[p].first] = std::move(text);
+        ++revision_;
+        return;
+    }
+    std::vector<std::string> one;
+    one.push_back(std::move(text));
+    splice(index, index + 1, std::move(one));
 }
 
 void DocumentText::remove(std::size_t index) {
-    if (index >= lines_.size()) throw std::out_of_range("line index out of range");
-    release(lines_[index]);
-    lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(index));
-    ++revision_;
+    if (index >= count()) throw std::out_of_range("line index out of range");
+    splice(index, index + 1, {});
 }
 
 void DocumentText::insert(std::size_t index, std::string text) {
-    if (index > lines_.size()) throw std::out_of_range("line index out of range");
-    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(index), ownedLine(std::move(text)));
-    ++revision_;
+    if (index > count()) throw std::out_of_range("line index out of range");
+    std::vector<std::string> one;
+    one.push_back(std::move(text));
+    splice(index, index, std::move(one));
 }
 
 void DocumentText::clear() {
-    lines_.clear();
+    starts_.clear();
+    pieces_.clear();
+    ends_.clear();
     owned_.clear();
     spare_.clear();
     block_ = std::string();
@@ -169,37 +287,27 @@ void DocumentText::clear() {
 }
 
 void DocumentText::assign(std::vector<std::string> lines) {
-    lines_.clear();
-    owned_.clear();
-    spare_.clear();
-    block_ = std::string();
-    lines_.reserve(lines.size());
-    for (std::string& l : lines) lines_.push_back(ownedLine(std::move(l)));
-    ++revision_;
+    clear();
+    splice(0, 0, std::move(lines));
 }
 
 void DocumentText::editLine(std::size_t index, std::size_t pos, std::size_t count, std::string_view text) {
     const std::string_view before = line(index);
     if (pos > before.size() || count > before.size() - pos) throw std::out_of_range("line position out of range");
-    own(index).replace(pos, count, text);
+    const auto [p, k] = locate(index);
+    if (!pieces_[p].owned) {
+        std::string copy(before);
+        copy.replace(pos, count, text);
+        replace(index, std::move(copy));
+        return;
+    }
+    owned_[pieces_[p].first].replace(pos, count, text);
     ++revision_;
 }
 
 void DocumentText::replaceLines(std::size_t first, std::size_t count, std::vector<std::string> lines) {
-    if (first > lines_.size() || count > lines_.size() - first) throw std::out_of_range("line index out of range");
-    for (std::size_t k = first; k < first + count; ++k) release(lines_[k]);
-    const std::size_t common = std::min(count, lines.size());
-    for (std::size_t k = 0; k < common; ++k) lines_[first + k] = ownedLine(std::move(lines[k]));
-    const auto at = lines_.begin() + static_cast<std::ptrdiff_t>(first + common);
-    if (count > common) {
-        lines_.erase(at, at + static_cast<std::ptrdiff_t>(count - common));
-    } else {
-        std::vector<Line> fresh;
-        fresh.reserve(lines.size() - common);
-        for (std::size_t k = common; k < lines.size(); ++k) fresh.push_back(ownedLine(std::move(lines[k])));
-        lines_.insert(at, fresh.begin(), fresh.end());
-    }
-    ++revision_;
+    if (first > this->count() || count > this->count() - first) throw std::out_of_range("line index out of range");
+    splice(first, first + count, std::move(lines));
 }
 
 std::string recognitionKey(std::string_view firstLine) { return upperAscii(trimControl(firstLine).substr(0, 5)); }

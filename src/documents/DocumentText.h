@@ -3,11 +3,14 @@
 // and as the editing commands rewrite them. Lines are UTF-8 byte strings without
 // their line-break characters.
 //
-// The text as loaded stays one block of bytes, and a line is a range of it; a
-// line that is edited moves to storage of its own. So a file of a million lines
-// costs one copy of its bytes and 16 bytes a line, not a string for each.
+// The text as loaded stays one block of bytes with an index of where its lines
+// start (about two bytes a line), and the document is a list of pieces: runs of
+// lines of that block, or a line the user changed, which has storage of its
+// own. A file of a million lines costs one copy of its bytes and its index; an
+// edit splits one piece and leaves the rest of the block alone.
 
 #include "base/Lines.h"
+#include "documents/LineStarts.h"
 
 #include <cstdint>
 #include <deque>
@@ -35,18 +38,18 @@ public:
     void save(const std::filesystem::path& path) const;
     std::string toBytes() const;
 
-    std::size_t count() const { return lines_.size(); }
-    bool empty() const { return lines_.empty(); }
+    std::size_t count() const { return ends_.empty() ? 0 : ends_.back(); }
+    bool empty() const { return count() == 0; }
     // A line's bytes; valid until that line or the whole text changes. Throws
     // std::out_of_range past the last line.
-    std::string_view line(std::size_t index) const { return view(lines_.at(index)); }
+    std::string_view line(std::size_t index) const;
     // Every line, copied (for tests and small documents).
     std::vector<std::string> lines() const;
 
     void replace(std::size_t index, std::string text);
     void remove(std::size_t index);
     void insert(std::size_t index, std::string text);
-    void append(std::string text) { insert(lines_.size(), std::move(text)); }
+    void append(std::string text) { insert(count(), std::move(text)); }
     // Appends the lines of UTF-8 text split at LF only (a last line without LF
     // counts, an LF at the very end starts no further line), kept as ranges of
     // the loaded block like the lines read from a file.
@@ -60,6 +63,10 @@ public:
     // Replaces the `count` lines from `first` on by `lines`, in one step.
     void replaceLines(std::size_t first, std::size_t count, std::vector<std::string> lines);
 
+    // The bytes as loaded, and any lines appended since: for a file in UTF-8
+    // without a byte-order mark, just after loading, the file's bytes exactly.
+    std::string_view loadedBlock() const { return block_; }
+
     TextEncoding encoding() const { return encoding_; }
     // The kind of the file's first line break (files that mix kinds keep the first).
     LineBreak lineBreak() const { return lineBreak_; }
@@ -68,24 +75,36 @@ public:
     // Increases on every change, so views can tell that lines changed under them.
     std::uint64_t revision() const { return revision_; }
 
+    // The bytes the text holds on the heap beyond its block (index and pieces).
+    std::size_t indexBytes() const;
+
 private:
-    // A line: `size` bytes at `at` of the loaded block, or the string owned_[at].
-    struct Line {
-        std::uint64_t at = 0;
-        std::uint64_t size : 63;
+    // A run of lines: `count` lines of the block from its line `first` on, or
+    // (owned) the one line owned_[first].
+    struct Piece {
+        std::uint64_t first = 0;
+        std::uint64_t count : 63;
         std::uint64_t owned : 1;
     };
-    std::string_view view(const Line& l) const {
-        return l.owned ? std::string_view(owned_[l.at]) : std::string_view(block_).substr(l.at, l.size);
-    }
-    // The line's own storage, made from its current bytes when it has none yet.
-    std::string& own(std::size_t index);
-    Line ownedLine(std::string text);
-    void release(const Line& l);
+    // Line k of the block, without its break.
+    std::string_view blockLine(std::size_t k) const;
+    // The piece that holds line `index`, and the line's place in it.
+    std::pair<std::size_t, std::size_t> locate(std::size_t index) const;
+    // Makes a piece start at line `index` (splitting one when needed) and returns it;
+    // pieces_.size() for the end.
+    std::size_t splitAt(std::size_t index);
+    // Removes lines [from, to) and puts `lines` in their place, one owned piece each.
+    void splice(std::size_t from, std::size_t to, std::vector<std::string>&& lines);
+    void recount(std::size_t fromPiece);
+    std::uint64_t ownSlot(std::string text);
+    void releaseSlot(std::uint64_t slot);
+    void pushBlockLines(std::uint64_t firstLine);
     void splitBlock();
 
-    std::string block_;  // the text as loaded, UTF-8
-    std::vector<Line> lines_;
+    std::string block_;  // the text as loaded, UTF-8, and lines appended later
+    LineStarts starts_;  // where each line of the block starts
+    std::vector<Piece> pieces_;
+    std::vector<std::uint64_t> ends_;    // per piece: the document's line count up to its end
     std::deque<std::string> owned_;      // lines with storage of their own (never moved)
     std::vector<std::uint64_t> spare_;   // owned_ slots no line uses
     TextEncoding encoding_ = TextEncoding::Utf8;

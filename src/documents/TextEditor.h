@@ -55,9 +55,10 @@ public:
 
     std::size_t lineCount() const { return text_ ? text_->count() : 0; }
     std::string_view line(std::size_t index) const { return text_->line(index); }
-    // The document's lines as the column bookkeeping reads them.
+    // The document's lines as the column bookkeeping reads them (a line the text
+    // no longer has, while the view has not caught up with a change, reads empty).
     TextViewLines::LineAt lineOf() const {
-        return [text = text_](std::size_t k) { return text->line(k); };
+        return [text = text_](std::size_t k) { return k < text->count() ? text->line(k) : std::string_view(); };
     }
     // The column bookkeeping of the lines (widths, wrapping).
     TextViewLines& columns() { return lines_; }

@@ -10,6 +10,12 @@
 // line's length once the line is measured: ASCII lines without tabs map columns
 // to bytes directly, and long lines of any other kind keep a mark every few
 // hundred characters, so a lookup decodes at most one stretch between marks.
+//
+// Nor does it cost memory per line for the common case: a plain line (ASCII
+// without tabs) is as wide as it is long, so only the other lines keep what was
+// measured, and wrapped rows are counted per group of lines. The lines are read
+// through the LineAt given to reset() and replaced(), which must stay valid and
+// show the lines as they are now.
 
 #include "base/Utf8.h"
 
@@ -44,13 +50,13 @@ public:
     // Measures every line afresh.
     // `lineAt(k)` gives line k's bytes.
     using LineAt = std::function<std::string_view(std::size_t)>;
-    void reset(std::size_t count, const LineAt& lineAt);
+    void reset(std::size_t count, LineAt lineAt);
     void reset(const std::vector<std::string>& lines) {
         reset(lines.size(), [&](std::size_t k) { return std::string_view(lines[k]); });
     }
-    std::size_t count() const { return shapes_.size(); }
+    std::size_t count() const { return count_; }
 
-    std::uint64_t columns(std::size_t line) const { return shapes_[line].cols; }
+    std::uint64_t columns(std::size_t line) const;
     // The widest line's columns.
     std::uint64_t widest();
 
@@ -66,7 +72,7 @@ public:
                 std::string_view inserted);
     // The `oldCount` lines from `first` on were replaced by `newCount` lines,
     // which `lines` (the whole document now) holds from `first` on.
-    void replaced(const LineAt& lineAt, std::size_t first, std::size_t oldCount, std::size_t newCount);
+    void replaced(LineAt lineAt, std::size_t first, std::size_t oldCount, std::size_t newCount);
     void replaced(const std::vector<std::string>& lines, std::size_t first, std::size_t oldCount, std::size_t newCount) {
         replaced([&](std::size_t k) { return std::string_view(lines[k]); }, first, oldCount, newCount);
     }
@@ -95,18 +101,30 @@ private:
     };
 
     void measure(std::string_view text, Shape& shape, bool withMarks) const;
-    const std::vector<Mark>& marksOf(std::string_view text, Shape& shape);
+    // The shape kept for a line that is not plain; null for a plain line.
+    Shape* oddShape(std::size_t line);
+    const Shape* oddShape(std::size_t line) const;
+    // Keeps `shape` as the line's, or forgets the line's entry when the shape is plain.
+    void store(std::size_t line, Shape&& shape);
+    const std::vector<Mark>& marksOf(std::string_view text, std::size_t line, Shape& shape);
     ColumnPos walkToColumn(std::string_view text, ColumnPos from, std::uint64_t column) const;
     std::uint64_t walkToByte(std::string_view text, ColumnPos from, std::size_t byte) const;
-    void columnsChanged(std::size_t line, std::uint64_t before);
+    void columnsChanged(std::size_t line, std::uint64_t before, std::uint64_t after);
+    std::uint64_t rowsFor(std::uint64_t cols) const { return cols == 0 ? 1 : (cols + wrap_ - 1) / wrap_; }
     void rebuildRows();
     void addRows(std::size_t line, std::int64_t delta);
 
-    std::vector<Shape> shapes_;
+    static constexpr std::size_t kRowGroup = 64;  // lines counted together while wrapping
+
+    LineAt lineAt_;
+    std::size_t count_ = 0;
+    std::vector<std::uint64_t> oddLines_;  // lines that are not plain, ascending
+    std::vector<Shape> odd_;               // their shapes, parallel to oddLines_
     std::uint64_t widest_ = 0;
+    std::size_t widestLine_ = 0;  // a line as wide as widest_
     bool widestStale_ = false;
     std::uint64_t wrap_ = 0;
-    std::vector<std::uint64_t> rowTree_;  // Fenwick tree of rows per line while wrapping
+    std::vector<std::uint64_t> rowTree_;  // Fenwick tree of rows per group of kRowGroup lines while wrapping
     std::uint64_t rowTotal_ = 0;
 };
 

@@ -41,6 +41,34 @@ bool isXmlWhitespace(std::string_view text) {
     return true;
 }
 
+// White space (space, tab, LF, CR) packed two bits a character.
+class PackedBlanks {
+public:
+    bool empty() const { return count_ == 0; }
+    void clear() {
+        count_ = 0;
+        bits_.clear();
+    }
+    void append(std::string_view blanks) {
+        for (const char c : blanks) {
+            const auto code = static_cast<std::uint8_t>(c == ' ' ? 0 : c == '\t' ? 1 : c == '\n' ? 2 : 3);
+            if (count_ % 4 == 0) bits_.push_back(0);
+            bits_.back() = static_cast<std::uint8_t>(bits_.back() | code << (2 * (count_ % 4)));
+            ++count_;
+        }
+    }
+    void unpackInto(std::string& out) {
+        static constexpr char kChars[4] = {' ', '\t', '\n', '\r'};
+        out.reserve(out.size() + count_);
+        for (std::size_t k = 0; k < count_; ++k) out += kChars[(bits_[k / 4] >> (2 * (k % 4))) & 3];
+        clear();
+    }
+
+private:
+    std::size_t count_ = 0;
+    std::vector<std::uint8_t> bits_;
+};
+
 // How the parsed bytes encode a line break: one byte, or UTF-16 code units.
 enum class CodeUnit { Byte, Utf16LE, Utf16BE };
 
@@ -219,8 +247,19 @@ public:
             return;
         }
         // The text runs up to the event that ends it (see flushText).
-        if (text_.empty()) textSpan_.begin = eventBegin();
-        text_.append(s, static_cast<std::size_t>(len));
+        const std::string_view chunk(s, static_cast<std::size_t>(len));
+        if (text_.empty()) {
+            if (blanks_.empty()) textSpan_.begin = eventBegin();
+            // Text that is only white space so far makes no node unless more
+            // follows: it waits packed four characters a byte, so that megabytes
+            // of blank lines cost little.
+            if (isXmlWhitespace(chunk)) {
+                blanks_.append(chunk);
+                return;
+            }
+            blanks_.unpackInto(text_);
+        }
+        text_.append(chunk);
     }
 
     void comment(const XML_Char* data) {
@@ -312,6 +351,7 @@ private:
 
     // ---- nodes ----
     void flushText() {
+        blanks_.clear();
         if (text_.empty()) return;
         if (!isXmlWhitespace(text_)) {
             // Called at the event after the text, which starts where the text ends.
@@ -404,6 +444,7 @@ private:
     std::vector<std::int32_t> open_;       // the open elements, innermost last
     std::vector<std::int32_t> lastChild_;  // per open element, its last child so far
     std::string text_;
+    PackedBlanks blanks_;  // the text's white space while it has nothing else
     XmlSpan textSpan_;
     std::string cdata_;
     XmlSpan cdataSpan_;

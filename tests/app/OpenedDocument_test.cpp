@@ -89,14 +89,14 @@ TEST_F(OpenedDocumentTest, AVatDeclarationIsReadByTheDeclarationReader) {
 
 TEST_F(OpenedDocumentTest, FailedStepsKeepWhatTheDocumentHeld) {
     OpenedDocument doc;
-    parseDocument(doc, readDocument(doc, write("first.xml", kOther)));
+    parseDocument(doc, readDocument(doc, write("first.xml", kOther)).view());
     interpretDocument(doc);
     const auto firstTree = doc.tree;
 
     // Malformed: the reader's message; the new text, the previous tree and its reading.
-    const std::string bad = readDocument(doc, write("bad.xml", "<?xml version=\"1.0\"?>\n<a>\n<b></a>\n"));
+    const DocumentBytes bad = readDocument(doc, write("bad.xml", "<?xml version=\"1.0\"?>\n<a>\n<b></a>\n"));
     try {
-        parseDocument(doc, bad);
+        parseDocument(doc, bad.view());
         ADD_FAILURE() << "parsed";
     } catch (const std::runtime_error& e) {
         EXPECT_NE(std::string(e.what()).find("line 3"), std::string::npos) << e.what();
@@ -118,7 +118,7 @@ TEST_F(OpenedDocumentTest, FailedStepsKeepWhatTheDocumentHeld) {
 
 TEST_F(OpenedDocumentTest, EachPdfReplacesItsPredecessorAndSaysWhatHappened) {
     const auto take = [&](OpenedDocument& doc, const std::string& path) {
-        parseDocument(doc, readDocument(doc, path));
+        parseDocument(doc, readDocument(doc, path).view());
         return takeEmbeddedPdf(doc, tempDir());
     };
     OpenedDocument doc;
@@ -163,7 +163,7 @@ TEST_F(OpenedDocumentTest, EveryInvoiceWithAPdfInTheCorpusGivesIt) {
     int documents = 0;
     for (const auto& entry : fs::directory_iterator(folder)) {
         OpenedDocument doc;
-        parseDocument(doc, readDocument(doc, entry.path().string()));
+        parseDocument(doc, readDocument(doc, entry.path().string()).view());
         EXPECT_EQ(takeEmbeddedPdf(doc, tempDir()), EmbeddedPdf::Found) << entry.path();
         ASSERT_TRUE(doc.pdfBytes) << entry.path();
         EXPECT_EQ(doc.pdfBytes->substr(0, 5), "%PDF-") << entry.path();

@@ -123,6 +123,27 @@ TEST(DocumentText, LoadedAndEditedLinesStayRightThroughAnyRunOfEdits) {
     EXPECT_EQ(t.toBytes(), expected);
 }
 
+// The line index groups lines by 256 and keeps 16-bit distances inside a group
+// unless the group spans 64 KiB: blank lines, every break kind, and lines long
+// enough to make groups wide must all read back as the splitter cuts them.
+TEST(DocumentText, LinesReadBackExactlyAcrossNarrowAndWideIndexGroups) {
+    std::string bytes;
+    const char* breaks[] = {"\n", "\r\n", "\r"};
+    for (int k = 0; k < 3000; ++k) {
+        if (k % 401 == 7) bytes += std::string(70000 + static_cast<std::size_t>(k), 'L');
+        else if (k % 3) bytes += "l" + std::to_string(k);
+        bytes += breaks[k % 3 == 1 ? 0 : (k / 3) % 3];
+    }
+    bytes += "last";  // no final break
+    const std::vector<std::string_view> expected = splitTextLines(bytes);
+    DocumentText t;
+    t.loadBytes(bytes);
+    ASSERT_EQ(t.count(), expected.size());
+    for (std::size_t k = 0; k < expected.size(); ++k) ASSERT_EQ(t.line(k), expected[k]) << "line " << k;
+    EXPECT_FALSE(t.endsWithBreak());
+    EXPECT_THROW(static_cast<void>(t.line(expected.size())), std::out_of_range);
+}
+
 TEST(DocumentText, LfLinesAppendAfterLoadedAndEditedLines) {
     DocumentText t;
     t.loadBytes("a\r\nb");

@@ -55,7 +55,7 @@ void TForm1::openDocument(const std::string& path) {
 }
 
 bool TForm1::OpenUBL(const std::string& FileName) {
-    const std::string bytes = readDocument(document_, FileName);
+    const DocumentBytes bytes = readDocument(document_, FileName);
     Memo1->refresh();
     if (document_.text.empty()) return false;
 
@@ -72,7 +72,7 @@ bool TForm1::OpenUBL(const std::string& FileName) {
                                Vertaal("Do you still want to try to open the document?")))
             return false;
     }
-    parseDocument(document_, bytes);
+    parseDocument(document_, bytes.view());
     FillXMLTree(document_.tree);
     Recente_VoegToe(document_.path);
     Recente_MaakMenu();
