@@ -112,7 +112,7 @@ std::string DocumentText::toBytes() const {
 }
 
 void DocumentText::save(const std::filesystem::path& path) const {
-    writeFileAtomically(path, toBytes());
+    saveUserFile(path, toBytes());
 }
 
 DocumentText::Line DocumentText::ownedLine(std::string text) {
