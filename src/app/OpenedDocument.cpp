@@ -72,8 +72,13 @@ bool copyPdfFile(OpenedDocument& doc, const std::string& pdfPath, const std::str
     doc.pdfBytes.reset();
     doc.tempPdfPath = freshPdfName(tempDir);
     deleteFileQuietly(doc.tempPdfPath);
-    std::error_code ec;
-    std::filesystem::copy_file(pdfPath, doc.tempPdfPath, std::filesystem::copy_options::overwrite_existing, ec);
+    // Read as every document is (a regular file within the size limit), never
+    // copied by name: what is copied is what the check saw.
+    try {
+        writeFileAtomically(doc.tempPdfPath, readFileBytes(pdfPath));
+    } catch (const std::runtime_error&) {
+        return false;
+    }
     return isRegularFile(doc.tempPdfPath);
 }
 

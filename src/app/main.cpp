@@ -2,6 +2,7 @@
 
 #include "app/ui/Hoofd.h"
 #include "app/ui/Snapshot.h"
+#include "base/Files.h"
 #include "base/JsonStream.h"
 #include "base/ui/Prompts.h"
 #include "checks/Validate.h"
@@ -12,6 +13,7 @@
 #include <QIcon>
 #include <QPixmap>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -44,11 +46,6 @@ const char* const kUsage =
 int usageError(const std::string& message) {
     std::cerr << "kivora: " << message << "\n" << kUsage;
     return 2;
-}
-
-bool isFile(const std::string& path) {
-    std::error_code ec;
-    return std::filesystem::is_regular_file(path, ec);
 }
 
 // Builds the window offscreen, opens the file through the start-up path, lets it paint.
@@ -94,7 +91,16 @@ int runHeadless(int argc, char** argv, const std::vector<std::string>& args) {
     HeadlessArguments parsed;
     if (const std::string problem = parseHeadless(args, parsed); !problem.empty()) return usageError(problem);
     const std::string& file = parsed.positional.back();
-    if (!isFile(file)) return usageError("no such file: " + file);
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) return usageError("no such file: " + file);
+    // Checked as the window will read it, so that a pipe, a device or a file
+    // too large ends here with the reason rather than as an error box in the dump.
+    try {
+        openFileForReading(file);
+    } catch (const std::exception& e) {
+        std::cerr << "kivora: " << e.what() << "\n";
+        return 1;
+    }
 
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -129,6 +135,10 @@ int runHeadless(int argc, char** argv, const std::vector<std::string>& args) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // A write past the file-size limit (ulimit -f) then fails with EFBIG, which
+    // the save reports, in place of the signal that would end the program and
+    // leave its temporary file behind.
+    std::signal(SIGXFSZ, SIG_IGN);
     std::vector<std::string> args(argv + 1, argv + argc);
     if (!args.empty()) {
         const std::string& a = args[0];
@@ -165,7 +175,7 @@ int main(int argc, char** argv) {
     auto prompts = std::make_unique<QtPrompts>();
     QtPrompts* qtPrompts = prompts.get();
     TForm1Options options;
-    // A first argument that names no file, and any further ones, are ignored.
+    // A first argument that names nothing, and any further ones, are ignored.
     if (!args.empty()) options.startupArgument = args[0];
     TForm1 form(std::move(prompts), options);
     qtPrompts->setParentWidget(&form);

@@ -181,7 +181,7 @@ std::string DocumentText::toBytes() const {
 }
 
 void DocumentText::save(const std::filesystem::path& path) const {
-    writeFileAtomically(path, toBytes());
+    saveUserFile(path, toBytes());
 }
 
 std::size_t DocumentText::indexBytes() const {

@@ -15,7 +15,7 @@ std::string saveAsName(const std::string& chosen) {
 }
 
 void saveDocumentText(const DocumentText& text, const std::filesystem::path& target) {
-    writeFileAtomicallyOrInPlace(target, text.toBytes());
+    saveUserFile(target, text.toBytes());
 }
 
 } // namespace kivora

@@ -14,11 +14,11 @@ namespace kivora {
 std::string saveAsName(const std::string& chosen);
 
 // Writes the document text to a file in the encoding and line-break kind it
-// was read in. The bytes go to a temporary file beside the target that is then
-// renamed over it; only when the folder refuses new files while the file itself
-// may be written is the file written in place (its room claimed first, so a
-// full disk fails before anything is overwritten). Throws std::runtime_error;
-// on failure the text is untouched.
+// was read in, as saveUserFile writes (base/Files.h): through a temporary file
+// renamed over the target, to the file a link names, keeping owner and group,
+// in place only when that cannot be done otherwise; a read-only or special
+// file is refused with FileRefused. Throws std::runtime_error; on failure the
+// text is untouched.
 void saveDocumentText(const DocumentText& text, const std::filesystem::path& target);
 
 } // namespace kivora

@@ -60,7 +60,7 @@ ExtractResult writeExtractedPdf(std::string_view pdf, const std::string& TargetF
     // An empty result is never written: an existing file of that name keeps
     // its contents, and no empty file is left behind.
     if (pdf.empty()) return ExtractResult::Empty;
-    writeFileAtomically(TargetFile, pdf);
+    saveUserFile(TargetFile, pdf);
     return ExtractResult::Written;
 }
 

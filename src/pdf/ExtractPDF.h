@@ -48,9 +48,9 @@ enum class ExtractResult {
     Empty,    // the payload decoded to nothing; TargetFile was not touched
 };
 
-// Writes decoded PDF bytes to TargetFile (written beside it and renamed over
-// it, so a failed write never damages an existing file); empty bytes write
-// nothing. Throws std::runtime_error when TargetFile cannot be written.
+// Writes decoded PDF bytes to TargetFile as saveUserFile writes a file the
+// user named (base/Files.h: a failed write never damages an existing file);
+// empty bytes write nothing. Throws std::runtime_error when TargetFile cannot be written.
 ExtractResult writeExtractedPdf(std::string_view pdf, const std::string& TargetFile);
 
 // ExtractPDFFromUBL: reads and parses SourceFile as it lies on disk and

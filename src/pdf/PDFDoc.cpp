@@ -1,5 +1,7 @@
 #include "pdf/PDFDoc.h"
 
+#include "base/Files.h"
+
 #include <mupdf/fitz.h>
 
 #include <algorithm>
@@ -197,11 +199,29 @@ void TPDFDoc::OpenFile(const std::string& FileName) {
     FFileName = FileName;
     CloseDocument();
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(FileName, ec))
+    if (!std::filesystem::exists(FileName, ec))
         throw std::runtime_error("File \"" + FileName + "\" does not exists");
-    OpenWith([&](fz_context* ctx, fz_document*& doc, std::string& error) {
-        return fzCall(ctx, error, [&] { doc = fz_open_document(ctx, FileName.c_str()); });
-    });
+    FileDescriptor fd = openFileForReading(FileName);
+    std::FILE* file = ::fdopen(fd.get(), "rb");
+    if (!file) throw std::runtime_error("Unable to open pdf document");
+    fd.release();
+    FFile.reset(file);
+    try {
+        OpenWith([&](fz_context* ctx, fz_document*& doc, std::string& error) {
+            // As in OpenMemory: the document keeps its own hold on the stream.
+            fz_stream* stream = nullptr;
+            if (!fzCall(ctx, error, [&] { stream = fz_open_file_ptr_no_close(ctx, FFile.get()); })) return false;
+            const bool opened =
+                fzCall(ctx, error, [&] { doc = fz_open_document_with_stream(ctx, "application/pdf", stream); });
+            std::string ignored;
+            fzCall(ctx, ignored, [&] { fz_drop_stream(ctx, stream); });
+            return opened;
+        });
+    } catch (...) {
+        // No document was kept, so nothing reads the file any more.
+        FFile.reset();
+        throw;
+    }
 }
 
 void TPDFDoc::OpenMemory(std::shared_ptr<const std::string> Bytes, const std::string& Name) {
@@ -234,6 +254,7 @@ void TPDFDoc::CloseDocument() {
     DropDocument();
     DropContext();
     FBytes.reset();
+    FFile.reset();
 }
 
 void TPDFDoc::DropPage() {

@@ -6,6 +6,7 @@
 // region of it at a time, into 32-bit bitmaps.
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -156,8 +157,11 @@ public:
     TPDFDoc(const TPDFDoc&) = delete;
     TPDFDoc& operator=(const TPDFDoc&) = delete;
 
-    // Opens the PDF file. Throws std::runtime_error: the file is missing, no
-    // context could be made, or the library gives no document.
+    // Opens the PDF file, through one descriptor opened and checked as every
+    // file the program reads (openFileForReading: a regular file, 2 GiB at
+    // most), which MuPDF then reads from. Throws std::runtime_error: the file
+    // is missing or refused, no context could be made, or the library gives no
+    // document.
     void OpenFile(const std::string& FileName);
     // Opens a PDF held in memory; the document keeps Bytes until it is closed
     // (MuPDF reads them where they lie). Name stands for the file name in the
@@ -194,7 +198,7 @@ public:
     // The zoom factor that fits page PageIndex into the given area.
     double FitZoom(int AvailWidth, int AvailHeight, int PageIndex);
     // Releases page, document and context, in that order, then the bytes of a
-    // document opened from memory.
+    // document opened from memory or the file of one opened from a file.
     void CloseDocument();
 
     // The bitmap size SizeSurface gives the loaded page at Zoom; nothing
@@ -224,8 +228,9 @@ private:
     std::string FFileName;
     // Declared in this order, so that even the destructor releases page,
     // document and context in that order, and the bytes a document opened from
-    // memory reads after all of them.
+    // memory (or the file a document opened from a file reads) after all of them.
     std::shared_ptr<const std::string> FBytes;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> FFile{nullptr, std::fclose};
     FzContextOwner FContext;
     FzDocumentOwner FDocument;
     FzPageOwner FPage;

@@ -35,6 +35,10 @@ const char* const kTranslatedTexts[] = {
     "not found.", "Open", "File is not regconized as an UBL or PePPoL file, but looks like a PDF.",
     "Do you wish to try to open the PDF instead?", "File is not regconized as an UBL or PePPoL file.",
     "Do you still want to try to open the document?",
+    // files refused for reading or saving
+    "This is a device or a pipe, not a regular file. Only regular files are opened or saved.",
+    "This file is larger than 2 GiB, too large for a document. It is not opened.",
+    "This file is read-only and is not replaced. Save the document under another name.",
     // interpretation
     "INVOICE is a CREDIT NOTE", "Na Valid XML UBL/PePPoL for this viewer", "No version information found",
     "NOT AVAILBLE", "NOT AVAILABLE", "Not available", "Not availble", "Not subject to VTA - 0%",

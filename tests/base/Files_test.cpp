@@ -6,6 +6,7 @@
 #include <fstream>
 #include <functional>
 #include <stdexcept>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -61,6 +62,44 @@ TEST_F(FilesTest, FirstLineStopsAtTheFirstBreakWithin64KiB) {
     EXPECT_NE(errorOf([&] { readFirstLine(dir_ / "missing"); }).find("Unable to open file"), std::string::npos);
 }
 
+// Reading stops before the first byte at anything but a regular file of at
+// most 2 GiB: a pipe with no writer (whose blocking open would never return),
+// a link to an endless device, a sparse file just over the limit.
+TEST_F(FilesTest, ReadingRefusesPipesDevicesAndFilesOverTheLimitAtOnce) {
+    ASSERT_EQ(::mkfifo((dir_ / "pipe.xml").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", dir_ / "zero.xml");
+    const fs::path huge = write("huge.xml", "");
+    ASSERT_EQ(::truncate(huge.c_str(), static_cast<off_t>(kMaxFileBytes + 1)), 0);
+    const fs::path largest = write("largest.xml", "");
+    ASSERT_EQ(::truncate(largest.c_str(), static_cast<off_t>(kMaxFileBytes)), 0);
+
+    const std::pair<fs::path, FileRefused::Reason> cases[] = {
+        {dir_ / "pipe.xml", FileRefused::Reason::NotRegular},
+        {dir_ / "zero.xml", FileRefused::Reason::NotRegular},
+        {huge, FileRefused::Reason::TooLarge},
+    };
+    const std::function<void(const fs::path&)> readers[] = {
+        [](const fs::path& p) { readFileBytes(p); },
+        [](const fs::path& p) { readFirstLine(p); },
+        [](const fs::path& p) { openFileForReading(p); },
+    };
+    for (const auto& [path, reason] : cases)
+        for (const auto& reader : readers) {
+            try {
+                reader(path);
+                ADD_FAILURE() << path << " was read";
+            } catch (const FileRefused& e) {
+                EXPECT_EQ(e.reason(), reason) << path;
+                EXPECT_EQ(e.path(), path.string());
+                EXPECT_EQ(std::string(e.what()), path.string() + ": " + FileRefused::text(reason));
+            }
+        }
+    // Exactly at the limit is still a document; the descriptor handed out blocks again.
+    const FileDescriptor fd = openFileForReading(largest);
+    EXPECT_EQ(::fcntl(fd.get(), F_GETFL) & O_NONBLOCK, 0);
+    EXPECT_EQ(readFirstLine(largest), std::string(65536, '\0'));
+}
+
 TEST_F(FilesTest, AtomicWriteReplacesTheFileKeepsItsModeAndLeavesNothingElse) {
     const fs::path target = write("doc.xml", "old");
     ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
@@ -69,6 +108,14 @@ TEST_F(FilesTest, AtomicWriteReplacesTheFileKeepsItsModeAndLeavesNothingElse) {
     struct stat st {};
     ASSERT_EQ(::stat(target.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
+    // The program's own files never write through a link put under their name.
+    const fs::path elsewhere = write("elsewhere", "untouched");
+    fs::create_symlink(elsewhere, dir_ / "own.cfg");
+    writeFileAtomically(dir_ / "own.cfg", "settings");
+    EXPECT_FALSE(fs::is_symlink(dir_ / "own.cfg"));
+    EXPECT_EQ(readFileBytes(elsewhere), "untouched");
+    fs::remove(elsewhere);
+    fs::remove(dir_ / "own.cfg");
     writeFileAtomically(dir_ / "fresh.xml", "");
     EXPECT_EQ(readFileBytes(dir_ / "fresh.xml"), "");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 2);

@@ -492,8 +492,10 @@ void TForm1::FormShow() {
     if (Settings.Language != "EN") VertaalForm();
     Recente_MaakMenu();
     if (options_.startupArgument) {
+        // An argument that names nothing is ignored; anything else opens, or
+        // the error box says why it does not (a pipe, a device, a folder).
         std::error_code ec;
-        if (std::filesystem::is_regular_file(*options_.startupArgument, ec)) openDocument(*options_.startupArgument);
+        if (std::filesystem::exists(*options_.startupArgument, ec)) openDocument(*options_.startupArgument);
     }
 }
 

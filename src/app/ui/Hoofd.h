@@ -9,6 +9,7 @@
 
 #include "app/OpenedDocument.h"
 #include "app/Translation.h"
+#include "base/Files.h"
 #include "base/ui/BackgroundWork.h"
 #include "base/ui/Controls.h"
 #include "base/ui/PaneHost.h"
@@ -86,10 +87,18 @@ public:
     Prompts& prompts() override { return *prompts_; }
     const TForm1Options& options() const { return options_; }
     // Runs a handler: an exception becomes the error box and the program goes on.
+    // A refused file is said in the interface language.
     template <class F>
     void guard(F&& handler) noexcept {
-        guarded(*prompts_, std::forward<F>(handler));
+        guarded(*prompts_, [&] {
+            try {
+                handler();
+            } catch (const FileRefused& e) {
+                throw std::runtime_error(refusalText(e));
+            }
+        });
     }
+    std::string refusalText(const FileRefused& refused);  // the error box's text
 
     // Jobs still running after the first paint; the headless commands wait for
     // them unless they were asked for the first paint.

@@ -54,6 +54,10 @@ void TForm1::openDocument(const std::string& path) {
     }
 }
 
+std::string TForm1::refusalText(const FileRefused& refused) {
+    return Vertaal(FileRefused::text(refused.reason())) + "\r\r" + refused.path();
+}
+
 bool TForm1::OpenUBL(const std::string& FileName) {
     const DocumentBytes bytes = readDocument(document_, FileName);
     Memo1->refresh();

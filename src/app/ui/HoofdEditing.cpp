@@ -117,19 +117,20 @@ void TForm1::SB_ReplacePDFClick() {
     QApplication::processEvents();
     const std::string path = *chosen;
     // The chosen file is read and opened before anything changes, so a file
-    // that cannot be read or is no PDF leaves the document as it was.
-    std::string bytes = readFileBytes(path);
-    if (!isPdf(bytes)) throw std::runtime_error(Vertaal(kNotPdf));
+    // that cannot be read or is no PDF leaves the document as it was. It is
+    // read once: the bytes shown are the bytes embedded.
+    auto bytes = std::make_shared<const std::string>(readFileBytes(path));
+    if (!isPdf(*bytes)) throw std::runtime_error(Vertaal(kNotPdf));
     auto chosenPdf = std::make_unique<TPDFDoc>();
-    chosenPdf->OpenFile(path);
+    chosenPdf->OpenMemory(bytes, path);
     if (chosenPdf->PageCount() == 0) throw std::runtime_error(Vertaal(kNoPages));
 
     const AttachmentBounds bounds = removeAttachment();
     std::vector<std::string> block =
-        attachmentBlockLines(std::filesystem::path(path).filename().string(), bytes);
+        attachmentBlockLines(std::filesystem::path(path).filename().string(), *bytes);
     // The chosen PDF is the one shown now: "Extract PDF" and the desktop's
     // copy take it from here.
-    document_.pdfBytes = std::make_shared<const std::string>(std::move(bytes));
+    document_.pdfBytes = std::move(bytes);
     if (insertAttachmentBlock(document_.text, bounds, std::move(block))) {
         Memo1->refresh();
         document_.changed = true;

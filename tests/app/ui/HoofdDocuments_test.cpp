@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace kivora;
@@ -119,6 +120,28 @@ TEST_F(DocumentsWindowTest, CreditInvoiceThenNormalInvoice) {
     EXPECT_EQ(byName<StringGrid>("SG_InvoiceLines")->rowCount(), 3);
     for (const char* p : {"Panel1", "Panel22", "pnlHolder"}) EXPECT_EQ(panel(p), QColor(166, 202, 240)) << p;
     EXPECT_EQ(invalidRootMessages(), 0);
+}
+
+// A pipe with no writer and a link to an endless device, opened from the menu
+// and from the recent list: refused at once, said in the interface language.
+TEST_F(DocumentsWindowTest, PipesAndDevicesAreRefusedWithTheErrorBox) {
+    const std::string pipe = (dir_ / "pipe.xml").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::string zero = (dir_ / "zero.xml").string();
+    fs::create_symlink("/dev/zero", zero);
+    // The shipped language files, in the repository.
+    form_->AppDir = fs::path(KIVORA_FIXTURES).parent_path().parent_path().string() + "/";
+    form_->Settings.Language = "NL";
+    prompts_->openFiles.push_back(pipe);
+    form_->MI_Open->trigger();
+    form_->RecentFiles[0] = zero;
+    form_->Recente_MaakMenu();
+    form_->MI_Recent1->trigger();
+    const std::string refused = "Dit is een apparaat of een pipe, geen gewoon bestand. Alleen gewone bestanden "
+                                "worden geopend of opgeslagen.\r\r";
+    EXPECT_EQ(prompts_->errors, (std::vector<std::string>{refused + pipe, refused + zero}));
+    EXPECT_TRUE(form_->document().text.empty());
+    EXPECT_EQ(rootCaption(), "");
 }
 
 TEST_F(DocumentsWindowTest, OtherRootShowsTheMessageAndNothingElse) {

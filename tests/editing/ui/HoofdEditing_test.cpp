@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <sys/stat.h>
 #include <functional>
 #include <unistd.h>
 
@@ -420,6 +421,18 @@ TEST_F(EditingWindowTest, FailedSaveShowsTheErrorAndKeepsTheChanges) {
     EXPECT_NE(prompts_->errors[0].find("no such folder"), std::string::npos);
     EXPECT_TRUE(f.document().changed);
     EXPECT_EQ(lines(), edited);
+    EXPECT_EQ(read(original), originalBytes);
+
+    // A read-only file is not replaced, and the box says so in the user's language.
+    ::chmod(original.c_str(), 0444);
+    // The shipped language files, in the repository.
+    f.AppDir = fs::path(KIVORA_FIXTURES).parent_path().parent_path().string() + "/";
+    f.Settings.Language = "NL";
+    f.MI_Save->trigger();
+    ASSERT_EQ(prompts_->errors.size(), 2u);
+    EXPECT_EQ(prompts_->errors[1], "Dit bestand is alleen-lezen en wordt niet vervangen. Sla het document onder een "
+                                   "andere naam op.\r\r" + original);
+    EXPECT_TRUE(f.document().changed);
     EXPECT_EQ(read(original), originalBytes);
 }
 
