@@ -4,22 +4,32 @@
 #include "base/Paths.h"
 #include "pdf/ExtractPDF.h"
 
-#include <filesystem>
 
 namespace kivora {
 
 namespace {
 
-std::string freshPdfName(const std::string& tempDir) {
-    return tempDir + std::to_string(randomPdfNumber()) + "Temp.PDF";
-}
-
-bool isRegularFile(const std::string& path) {
-    std::error_code ec;
-    return std::filesystem::is_regular_file(path, ec);
-}
+std::string freshPdfName() { return std::to_string(randomPdfNumber()) + "Temp.PDF"; }
 
 } // namespace
+
+bool isTemporaryPdfName(std::string_view name) {
+    constexpr std::string_view kEnd = "Temp.PDF";
+    if (name.size() < kEnd.size() || name.size() > kEnd.size() + 6 || !name.ends_with(kEnd)) return false;
+    for (char c : name.substr(0, name.size() - kEnd.size()))
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+void useTempPdf(OpenedDocument& doc, std::shared_ptr<const PrivateFolder> folder, std::string name) {
+    doc.tempPdfPath = folder ? folder->pathOf(name) : std::string();
+    doc.tempPdfName = folder ? std::move(name) : std::string();
+    doc.tempFolder = std::move(folder);
+}
+
+void deleteTempPdf(const OpenedDocument& doc) noexcept {
+    if (doc.tempFolder && !doc.tempPdfName.empty()) doc.tempFolder->remove(doc.tempPdfName);
+}
 
 std::string_view DocumentBytes::view() const {
     return text ? text->loadedBlock() : std::string_view(copy);
@@ -49,11 +59,11 @@ void parseDocument(OpenedDocument& doc, std::string_view bytes) {
     doc.reading = std::monostate{};
 }
 
-EmbeddedPdf takeEmbeddedPdf(OpenedDocument& doc, const std::string& tempDir) {
-    deleteFileQuietly(doc.tempPdfPath);
+EmbeddedPdf takeEmbeddedPdf(OpenedDocument& doc, std::shared_ptr<const PrivateFolder> tempFolder) {
+    deleteTempPdf(doc);
     doc.pdfBytes.reset();
-    doc.tempPdfPath = freshPdfName(tempDir);
-    deleteFileQuietly(doc.tempPdfPath);
+    useTempPdf(doc, std::move(tempFolder), freshPdfName());
+    deleteTempPdf(doc);
     if (!doc.tree) return EmbeddedPdf::Missing;
     std::optional<std::string> pdf = embeddedPdfBytes(*doc.tree);
     if (!pdf) return EmbeddedPdf::Missing;
@@ -63,23 +73,22 @@ EmbeddedPdf takeEmbeddedPdf(OpenedDocument& doc, const std::string& tempDir) {
 }
 
 bool writePdfCopy(const OpenedDocument& doc) {
-    if (doc.tempPdfPath.empty()) return false;
-    if (doc.pdfBytes && !doc.pdfBytes->empty()) writeFileAtomically(doc.tempPdfPath, *doc.pdfBytes);
-    return isRegularFile(doc.tempPdfPath);
+    if (!doc.tempFolder || doc.tempPdfName.empty()) return false;
+    if (doc.pdfBytes && !doc.pdfBytes->empty()) doc.tempFolder->writeFile(doc.tempPdfName, *doc.pdfBytes);
+    return doc.tempFolder->isRegularFile(doc.tempPdfName);
 }
 
-bool copyPdfFile(OpenedDocument& doc, const std::string& pdfPath, const std::string& tempDir) {
+bool copyPdfFile(OpenedDocument& doc, const std::string& pdfPath, std::shared_ptr<const PrivateFolder> tempFolder) {
     doc.pdfBytes.reset();
-    doc.tempPdfPath = freshPdfName(tempDir);
-    deleteFileQuietly(doc.tempPdfPath);
-    // Read as every document is (a regular file within the size limit), never
-    // copied by name: what is copied is what the check saw.
+    useTempPdf(doc, std::move(tempFolder), freshPdfName());
+    if (!doc.tempFolder) return false;
+    deleteTempPdf(doc);
     try {
-        writeFileAtomically(doc.tempPdfPath, readFileBytes(pdfPath));
-    } catch (const std::runtime_error&) {
+        doc.tempFolder->writeFile(doc.tempPdfName, readFileBytes(pdfPath));
+    } catch (const std::exception&) {
         return false;
     }
-    return isRegularFile(doc.tempPdfPath);
+    return doc.tempFolder->isRegularFile(doc.tempPdfName);
 }
 
 void interpretDocument(OpenedDocument& doc, const Translate& translate) {
@@ -98,7 +107,7 @@ OpenedDocument openDocument(const std::string& path, const OpenInputs& inputs) {
     if (doc.text.empty() || doc.kind == DocumentKind::Pdf) return doc;
     if (doc.kind == DocumentKind::Unknown && !inputs.openUnrecognised) return doc;
     parseDocument(doc, bytes.view());
-    if (!inputs.tempDir.empty()) takeEmbeddedPdf(doc, inputs.tempDir);
+    if (inputs.tempFolder) takeEmbeddedPdf(doc, inputs.tempFolder);
     interpretDocument(doc, inputs.translate);
     return doc;
 }

@@ -19,6 +19,8 @@
 #include "documents/VatReader.h"
 #include "documents/XmlTree.h"
 
+#include "base/PrivateFolder.h"
+
 #include <memory>
 #include <string>
 #include <string_view>
@@ -39,9 +41,12 @@ struct OpenedDocument {
     // The PDF attachment decoded from tree, shared with the preview that shows
     // it; null when there is none (or the preview shows a PDF file itself).
     std::shared_ptr<const std::string> pdfBytes;
-    // The name of the temporary PDF copy (TempPdfFile), shown in the preview's
-    // status: a PDF file opened itself is copied there at once, pdfBytes only
-    // when another program needs the file (writePdfCopy).
+    // The temporary PDF copy (TempPdfFile): its folder, its name there, and the
+    // two joined, as the preview's status shows it and other programs get it.
+    // A PDF file opened itself is copied there at once, pdfBytes only when
+    // another program needs the file (writePdfCopy).
+    std::shared_ptr<const PrivateFolder> tempFolder;
+    std::string tempPdfName;
     std::string tempPdfPath;
     bool changed = false;                 // the text changed since it was opened or saved
 };
@@ -70,22 +75,33 @@ enum class EmbeddedPdf {
     Missing,  // no tree, or no PDF attachment in it
 };
 
+// True for the names the temporary PDF copies get: "<number>Temp.PDF" (up to
+// six digits, or none).
+bool isTemporaryPdfName(std::string_view name);
+
+// Makes name in folder the document's temporary PDF copy (nothing is written);
+// a null folder leaves it without one.
+void useTempPdf(OpenedDocument& doc, std::shared_ptr<const PrivateFolder> folder, std::string name);
+
+// Deletes the temporary PDF copy, ignoring every failure.
+void deleteTempPdf(const OpenedDocument& doc) noexcept;
+
 // Takes the PDF attachment from doc.tree (see findEmbeddedPdf) into
 // doc.pdfBytes, in place of the previous one, whose temporary copy is deleted.
-// doc.tempPdfPath becomes a fresh name "<number>Temp.PDF" in tempDir (with its
-// trailing '/'); no file is written.
-EmbeddedPdf takeEmbeddedPdf(OpenedDocument& doc, const std::string& tempDir);
+// The temporary copy becomes a fresh name "<number>Temp.PDF" in tempFolder (a
+// null folder: none); no file is written.
+EmbeddedPdf takeEmbeddedPdf(OpenedDocument& doc, std::shared_ptr<const PrivateFolder> tempFolder);
 
-// The temporary copy another program opens: writes doc.pdfBytes to
-// doc.tempPdfPath (as a whole, or not at all) when there are bytes. True when
-// the file exists afterwards. Throws std::runtime_error when it cannot be
-// written.
+// The temporary copy another program opens: writes doc.pdfBytes as the
+// temporary copy (as a whole, or not at all; mode 0600, never through a link)
+// when there are bytes. True when the file exists afterwards. Throws
+// std::runtime_error when it cannot be written.
 bool writePdfCopy(const OpenedDocument& doc);
 
 // The PDF fallback for a file that is a PDF itself: a copy of it under a fresh
-// temporary name in tempDir, which becomes doc.tempPdfPath; doc.pdfBytes is
-// forgotten. True when the copy exists.
-bool copyPdfFile(OpenedDocument& doc, const std::string& pdfPath, const std::string& tempDir);
+// temporary name in tempFolder, which becomes the temporary copy; doc.pdfBytes
+// is forgotten. True when the copy exists.
+bool copyPdfFile(OpenedDocument& doc, const std::string& pdfPath, std::shared_ptr<const PrivateFolder> tempFolder);
 
 // Reads doc.tree with the UBL reader, and with the VAT declaration reader when
 // its root is a VATConsignment; an empty or missing tree reads as nothing.
@@ -94,7 +110,7 @@ void interpretDocument(OpenedDocument& doc, const Translate& translate = {});
 
 // What an open without a window needs to be told.
 struct OpenInputs {
-    std::string tempDir;            // where a PDF copy would go (trailing '/'); empty: the PDF is not taken
+    std::shared_ptr<const PrivateFolder> tempFolder;  // where a PDF copy would go; null: the PDF is not taken
     Translate translate;            // the interface language of the reader's texts
     bool openUnrecognised = false;  // the answer to "open it anyway?" for a file neither XML nor PDF
 };

@@ -3,10 +3,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <pwd.h>
 #include <random>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace kivora {
 
@@ -20,12 +22,6 @@ std::string withSlash(std::string folder) {
 std::string env(const char* name) {
     const char* v = std::getenv(name);
     return v ? std::string(v) : std::string();
-}
-
-bool isPrivateFolder(const std::string& folder) {
-    struct stat st {};
-    if (::lstat(folder.c_str(), &st) != 0) return false;
-    return S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 0777) == 0700;
 }
 
 } // namespace
@@ -44,45 +40,49 @@ std::string executableBaseName() {
     return exe.stem().string();
 }
 
-std::string baseTempDir() {
-    for (const char* name : {"TEMP", "TMP", "TMPDIR"}) {
-        const std::string v = env(name);
-        if (!v.empty()) return withSlash(v);
-    }
-    return withSlash(std::filesystem::temp_directory_path().string());
-}
-
-std::string privateTempDir(const std::string& base) {
-    const std::string folder = withSlash(base) + "kivora-" + std::to_string(::getuid());
-    if (::mkdir(folder.c_str(), 0700) == 0) {
-        ::chmod(folder.c_str(), 0700);
-        if (isPrivateFolder(folder)) return folder + "/";
-    } else if (errno == EEXIST && isPrivateFolder(folder)) {
-        return folder + "/";
-    }
-    // Taken by someone else, a link, or with loose permissions: use a fresh one.
-    std::string pattern = folder + "-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr)
-        throw std::runtime_error("Unable to create a private temporary folder in \"" + base + "\": " +
-                                 std::strerror(errno));
-    return pattern + "/";
+std::string homeDir() {
+    const std::string home = env("HOME");
+    if (!home.empty() && home.front() == '/') return home;
+    // No usable HOME (a service, a cleared environment): the password database's entry.
+    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(static_cast<std::size_t>(size > 0 ? size : 16384));
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    while (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == ERANGE &&
+           buffer.size() < (std::size_t{1} << 20))
+        buffer.resize(buffer.size() * 2);
+    if (found && found->pw_dir && found->pw_dir[0] == '/') return found->pw_dir;
+    return std::string();
 }
 
 std::string configDirFor(const std::string& executableBaseName) {
     std::string root = env("XDG_CONFIG_HOME");
     if (root.empty() || root.front() != '/') {
-        const std::string home = env("HOME");
-        root = (home.empty() ? std::string("/tmp") : home) + "/.config";
+        const std::string home = homeDir();
+        if (home.empty()) return std::string();
+        root = withSlash(home) + ".config";
     }
     return withSlash(root) + executableBaseName + "/";
 }
 
 void createFolder(const std::string& folder) {
+    if (folder.empty()) throw std::runtime_error("Unable to create directory \"\": no folder given");
     std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    if (ec || !std::filesystem::is_directory(folder))
+    std::filesystem::path path(folder);
+    if (!path.has_filename()) path = path.parent_path();  // the trailing '/'
+    if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
+    if (!ec && ::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) ec.assign(errno, std::generic_category());
+    if (ec || !std::filesystem::is_directory(path))
         throw std::runtime_error("Unable to create directory \"" + folder + "\": " +
                                  (ec ? ec.message() : std::string("not a directory")));
+}
+
+bool isOwnFolder(const std::string& folder) {
+    std::string path = folder;
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+           (st.st_mode & S_IWOTH) == 0;
 }
 
 int randomPdfNumber() {

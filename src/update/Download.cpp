@@ -1,12 +1,14 @@
 #include "update/Download.h"
 
 #include "base/Files.h"
+#include "base/PrivateFolder.h"
 
 #include <cerrno>
 #include <curl/curl.h>
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <unistd.h>
 
@@ -58,13 +60,12 @@ bool writeNewFile(const std::string& fileName, std::string_view bytes) {
     return true;
 }
 
-} // namespace
-
-bool DownloadNaarBestand(const std::string& URL, const std::string& FileName, std::size_t maxBytes,
-                         const DownloadSettings& settings) {
+// The body of one completed GET with a status from 100 to 299; nothing otherwise.
+std::optional<std::string> downloadBody(const std::string& URL, std::size_t maxBytes,
+                                        const DownloadSettings& settings) {
     initialiseCurlOnce();
     std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
-    if (!curl) return false;
+    if (!curl) return std::nullopt;
     CURL* c = curl.get();
     Body body{std::string(), maxBytes};
 
@@ -90,15 +91,35 @@ bool DownloadNaarBestand(const std::string& URL, const std::string& FileName, st
     set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBytes));
     set(CURLOPT_WRITEFUNCTION, &collect);
     set(CURLOPT_WRITEDATA, static_cast<void*>(&body));
-    if (!ok) return false;
+    if (!ok) return std::nullopt;
 
     // A transfer that did not complete (cut off, timed out, over the limit) is a failure
     // whatever status line came before it: half a file is never written.
-    if (curl_easy_perform(c) != CURLE_OK) return false;
+    if (curl_easy_perform(c) != CURLE_OK) return std::nullopt;
     long status = 0;
-    if (curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK) return false;
-    if (status < 100 || status > 299) return false;
-    return writeNewFile(FileName, body.bytes);
+    if (curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK) return std::nullopt;
+    if (status < 100 || status > 299) return std::nullopt;
+    return std::move(body.bytes);
+}
+
+} // namespace
+
+bool DownloadNaarBestand(const std::string& URL, const std::string& FileName, std::size_t maxBytes,
+                         const DownloadSettings& settings) {
+    const std::optional<std::string> body = downloadBody(URL, maxBytes, settings);
+    return body && writeNewFile(FileName, *body);
+}
+
+bool DownloadNaarBestand(const std::string& URL, const PrivateFolder& folder, const std::string& name,
+                         std::size_t maxBytes, const DownloadSettings& settings) {
+    const std::optional<std::string> body = downloadBody(URL, maxBytes, settings);
+    if (!body) return false;
+    try {
+        folder.writeFile(name, *body);
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
 }
 
 } // namespace kivora

@@ -6,6 +6,8 @@
 
 namespace kivora {
 
+class PrivateFolder;
+
 // Limits and trust of one download. The defaults are what the program uses.
 struct DownloadSettings {
     // PEM file of the certificates to trust; empty: the system's trusted certificates.
@@ -33,5 +35,10 @@ inline constexpr std::size_t kMaxInstallerBytes = std::size_t{512} * 1024 * 1024
 // verify, a time-out, a body over maxBytes, a URL that is not HTTPS.
 bool DownloadNaarBestand(const std::string& URL, const std::string& FileName, std::size_t maxBytes,
                          const DownloadSettings& settings = {});
+
+// The same download into the file name of the private folder, written relative to
+// the folder's descriptor (PrivateFolder::writeFile: whole or not at all, mode 0600).
+bool DownloadNaarBestand(const std::string& URL, const PrivateFolder& folder, const std::string& name,
+                         std::size_t maxBytes, const DownloadSettings& settings = {});
 
 } // namespace kivora

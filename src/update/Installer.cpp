@@ -20,7 +20,9 @@ namespace kivora {
 
 namespace {
 
-int openNoFollow(const std::string& path) { return ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC); }
+int openNoFollow(int folderFd, const std::string& path) {
+    return ::openat(folderFd, path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+}
 
 // Reads a whole file of this user through its descriptor (opened without following links).
 // Nothing when it is not a regular file owned by the user, can be written by others, is
@@ -76,12 +78,12 @@ std::optional<std::string> sha256(std::string_view bytes) {
 
 std::optional<ReleaseManifest> verifyManifest(const std::string& manifestPath, const std::string& signaturePath,
                                               std::string_view publicKeyHex, std::string_view offeredVersion,
-                                              std::string_view runningVersion) {
+                                              std::string_view runningVersion, int folderFd) {
     const auto key = parsePublicKeyHex(publicKeyHex);
     if (!key) return std::nullopt;
-    const FileDescriptor signatureFd(openNoFollow(signaturePath));
+    const FileDescriptor signatureFd(openNoFollow(folderFd, signaturePath));
     const auto signature = readOwnFile(signatureFd, kMaxSignatureBytes);
-    const FileDescriptor manifestFd(openNoFollow(manifestPath));
+    const FileDescriptor manifestFd(openNoFollow(folderFd, manifestPath));
     const auto bytes = readOwnFile(manifestFd, kMaxManifestBytes);
     // Nothing of the manifest is looked at before its signature holds.
     if (!signature || !bytes || !verifyEd25519(*bytes, *signature, *key)) return std::nullopt;
@@ -93,13 +95,13 @@ std::optional<ReleaseManifest> verifyManifest(const std::string& manifestPath, c
 }
 
 bool verifyInstaller(const std::string& installerPath, const std::string& signaturePath,
-                     std::string_view publicKeyHex, const ReleaseManifest& expected) {
+                     std::string_view publicKeyHex, const ReleaseManifest& expected, int folderFd) {
     const auto key = parsePublicKeyHex(publicKeyHex);
     if (!key) return false;  // a build without a trusted key runs no installer
-    const FileDescriptor signatureFd(openNoFollow(signaturePath));
+    const FileDescriptor signatureFd(openNoFollow(folderFd, signaturePath));
     const auto signature = readOwnFile(signatureFd, kMaxSignatureBytes);
     if (!signature) return false;
-    const FileDescriptor installerFd(openNoFollow(installerPath));
+    const FileDescriptor installerFd(openNoFollow(folderFd, installerPath));
     const auto installer = readOwnFile(installerFd, std::min(expected.size, kMaxInstallerBytes));
     if (!installer || installer->size() != expected.size || sha256(*installer) != expected.sha256 ||
         !verifyEd25519(*installer, *signature, *key))

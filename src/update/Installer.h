@@ -10,6 +10,7 @@
 
 #include "update/Release.h"
 
+#include <fcntl.h>
 #include <functional>
 #include <optional>
 #include <string>
@@ -34,9 +35,10 @@ std::optional<std::string> sha256(std::string_view bytes);
 // Its version must be offeredVersion (the version file's first line) byte for byte and
 // newer than runningVersion; the same or an older version, or a malformed one on either
 // side, is refused. Nothing on every failure, including an empty or malformed key.
+// Relative paths are opened in the folder of folderFd (openat), absolute ones as they are.
 std::optional<ReleaseManifest> verifyManifest(const std::string& manifestPath, const std::string& signaturePath,
                                               std::string_view publicKeyHex, std::string_view offeredVersion,
-                                              std::string_view runningVersion);
+                                              std::string_view runningVersion, int folderFd = AT_FDCWD);
 
 // Checks the installer before anything runs it. The installer and its signature file are
 // each opened once, without following links, must be regular files of this user that
@@ -44,8 +46,9 @@ std::optional<ReleaseManifest> verifyManifest(const std::string& manifestPath, c
 // SHA-256 digest the verified manifest gives and carry a valid signature under
 // publicKeyHex. On success the installer becomes executable for the user only (mode 0700)
 // and the result is true. Every failure, including an empty or malformed key, gives false.
+// Relative paths are opened in the folder of folderFd, as for verifyManifest.
 bool verifyInstaller(const std::string& installerPath, const std::string& signaturePath,
-                     std::string_view publicKeyHex, const ReleaseManifest& expected);
+                     std::string_view publicKeyHex, const ReleaseManifest& expected, int folderFd = AT_FDCWD);
 
 // Starts a verified installer; false when it cannot be started.
 using InstallerStarter = std::function<bool(const std::string& path)>;

@@ -34,8 +34,15 @@ VersionInfo parseVersionFile(std::string_view bytes) {
     return VersionInfo{std::move(lines[0]), std::move(lines[1])};
 }
 
-VersionInfo readVersionFile(const std::string& path) {
-    const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+bool isUpdateFileName(std::string_view name) {
+    for (const char* own : {kVersionFileName, kInstallerFileName, kSignatureFileName, kManifestFileName,
+                            kManifestSignatureFileName, kOldInstallerFileName})
+        if (name == own) return true;
+    return false;
+}
+
+VersionInfo readVersionFile(const std::string& path, int folderFd) {
+    const FileDescriptor fd(::openat(folderFd, path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (fd.get() < 0)
         throw std::runtime_error("Unable to open file \"" + path + "\": " + std::strerror(errno));
     std::string bytes(kMaxVersionFileBytes, '\0');

@@ -18,6 +18,9 @@ inline constexpr const char* kManifestSignatureFileName = "setup-Kivora.manifest
 // Removed before the installer download; on a file system that ignores case it is the installer.
 inline constexpr const char* kOldInstallerFileName = "setup-kivora.exe";
 
+// True for the names above: the files an update check leaves in the temporary folder.
+bool isUpdateFileName(std::string_view name);
+
 // The messages of the update check: fixed Dutch texts, never translated.
 inline constexpr const char* kMsgVersionDownloadFailed =
     "Downloaden versie gegevens niet gelukt.  Probeer het later opnieuw.";
@@ -54,9 +57,10 @@ struct VersionInfo {
 // the first two; further lines are ignored.
 VersionInfo parseVersionFile(std::string_view bytes);
 
-// Reads and parses the version file (at most kMaxVersionFileBytes, never through a link).
-// Throws std::runtime_error when it cannot be read.
-VersionInfo readVersionFile(const std::string& path);
+// Reads and parses the version file (at most kMaxVersionFileBytes, never through a link);
+// a relative path is opened in the folder of folderFd. Throws std::runtime_error when it
+// cannot be read.
+VersionInfo readVersionFile(const std::string& path, int folderFd = AT_FDCWD);
 
 // True when version is this program's own version text, byte for byte.
 bool isOwnVersion(std::string_view version);

@@ -1,18 +1,12 @@
 #include "update/UpdateProcedure.h"
 
-#include "base/Files.h"
+#include "base/PrivateFolder.h"
 
 #include <optional>
-#include <sys/stat.h>
 
 namespace kivora {
 
 namespace {
-
-bool isRegularFile(const std::string& path) {
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
 
 // Keeps the progress panel's state and takes it away on every way out.
 class Progress {
@@ -41,23 +35,23 @@ private:
     bool shown_ = false;
 };
 
-// Fetches the manifest and its signature into tempDir and checks them; nothing when
+// Fetches the manifest and its signature into the folder and checks them; nothing when
 // either download or the check fails.
-std::optional<ReleaseManifest> fetchManifest(const UpdateSource& source, const std::string& tempDir,
+std::optional<ReleaseManifest> fetchManifest(const UpdateSource& source, const PrivateFolder& folder,
                                              const std::string& offeredVersion) {
-    const std::string manifest = tempDir + kManifestFileName;
-    const std::string signature = tempDir + kManifestSignatureFileName;
-    deleteFileQuietly(manifest);
-    deleteFileQuietly(signature);
-    if (!DownloadNaarBestand(source.manifestUrl(), manifest, kMaxManifestBytes, source.download) ||
-        !DownloadNaarBestand(source.manifestSignatureUrl(), signature, kMaxSignatureBytes, source.download))
+    folder.remove(kManifestFileName);
+    folder.remove(kManifestSignatureFileName);
+    if (!DownloadNaarBestand(source.manifestUrl(), folder, kManifestFileName, kMaxManifestBytes, source.download) ||
+        !DownloadNaarBestand(source.manifestSignatureUrl(), folder, kManifestSignatureFileName, kMaxSignatureBytes,
+                             source.download))
         return std::nullopt;
-    return verifyManifest(manifest, signature, source.publicKeyHex, offeredVersion, ownVersion());
+    return verifyManifest(kManifestFileName, kManifestSignatureFileName, source.publicKeyHex, offeredVersion,
+                          ownVersion(), folder.descriptor());
 }
 
 } // namespace
 
-bool runUpdateProcedure(const UpdateSource& source, const std::string& tempDir, UpdateScreen& screen) {
+bool runUpdateProcedure(const UpdateSource& source, const PrivateFolder& folder, UpdateScreen& screen) {
     Progress progress(screen);
     // Without a key nothing could ever be installed: say so before fetching anything.
     if (!parsePublicKeyHex(source.publicKeyHex)) {
@@ -65,20 +59,16 @@ bool runUpdateProcedure(const UpdateSource& source, const std::string& tempDir, 
         return false;
     }
 
-    const std::string versionFile = tempDir + kVersionFileName;
-    const std::string installer = tempDir + kInstallerFileName;
-    const std::string signature = tempDir + kSignatureFileName;
-
-    deleteFileQuietly(versionFile);
-    if (!DownloadNaarBestand(source.versionUrl(), versionFile, kMaxVersionFileBytes, source.download)) {
+    folder.remove(kVersionFileName);
+    if (!DownloadNaarBestand(source.versionUrl(), folder, kVersionFileName, kMaxVersionFileBytes, source.download)) {
         progress.inform(kMsgVersionDownloadFailed);
         return false;
     }
-    if (!isRegularFile(versionFile)) {
+    if (!folder.isRegularFile(kVersionFileName)) {
         progress.inform(kMsgNoUpdateInformation);
         return false;
     }
-    const VersionInfo newest = readVersionFile(versionFile);
+    const VersionInfo newest = readVersionFile(kVersionFileName, folder.descriptor());
     if (isOwnVersion(newest.version)) {
         progress.inform(currentVersionMessage());
         return false;
@@ -86,7 +76,7 @@ bool runUpdateProcedure(const UpdateSource& source, const std::string& tempDir, 
     // The version file is not signed: only a signed manifest naming the same, newer
     // version lets the procedure go on. Refused here, the user is never told an update
     // "will be installed".
-    const std::optional<ReleaseManifest> manifest = fetchManifest(source, tempDir, newest.version);
+    const std::optional<ReleaseManifest> manifest = fetchManifest(source, folder, newest.version);
     if (!manifest) {
         progress.inform(kMsgUpdateFailed);
         return false;
@@ -94,32 +84,34 @@ bool runUpdateProcedure(const UpdateSource& source, const std::string& tempDir, 
     // Acknowledged, the installation goes ahead: the message offers no way back.
     progress.inform(newVersionMessage(newest));
 
-    deleteFileQuietly(tempDir + kOldInstallerFileName);
-    deleteFileQuietly(signature);
+    folder.remove(kOldInstallerFileName);
+    folder.remove(kSignatureFileName);
     progress.show();
 
     // At most the announced size is accepted: a larger body fails the download.
-    if (!DownloadNaarBestand(source.installerUrl(), installer, manifest->size, source.download))
+    if (!DownloadNaarBestand(source.installerUrl(), folder, kInstallerFileName, manifest->size, source.download))
         return false;  // silently
-    if (!isRegularFile(installer)) {
+    if (!folder.isRegularFile(kInstallerFileName)) {
         progress.inform(kMsgUpdateFailed);
         return false;
     }
     // Only an installer of the manifest's size and digest, carrying a valid signature of
-    // the release key, runs. It is checked as it lies in the private tempDir and started
-    // from there without being fetched again.
+    // the release key, runs. Its bytes are checked as read through one descriptor in the
+    // private folder; nobody else can put anything in that folder, so starting it by its
+    // path there starts the bytes that were checked.
     const bool verified =
-        DownloadNaarBestand(source.signatureUrl(), signature, kMaxSignatureBytes, source.download) &&
-        verifyInstaller(installer, signature, source.publicKeyHex, *manifest);
+        DownloadNaarBestand(source.signatureUrl(), folder, kSignatureFileName, kMaxSignatureBytes, source.download) &&
+        verifyInstaller(kInstallerFileName, kSignatureFileName, source.publicKeyHex, *manifest, folder.descriptor());
     if (!verified) {
-        deleteFileQuietly(installer);
+        folder.remove(kInstallerFileName);
         progress.inform(kMsgUpdateFailed);
         return false;
     }
-    if (!source.starter || !source.starter(installer)) {
+    if (!source.starter || !source.starter(folder.pathOf(kInstallerFileName))) {
         progress.inform(kMsgUpdateFailed);
         return false;
     }
+    folder.keepAtEnd();  // the installer may still read its own file after the program has ended
     progress.hide();
     return true;
 }

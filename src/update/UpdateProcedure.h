@@ -7,6 +7,8 @@
 
 namespace kivora {
 
+class PrivateFolder;
+
 // What the procedure needs from the screen.
 class UpdateScreen {
 public:
@@ -20,8 +22,9 @@ public:
     virtual void hideProgress() = 0;
 };
 
-// Runs one update check against source, with its downloads in tempDir (the private
-// temporary folder, ending in '/'). In order:
+// Runs one update check against source, with its downloads in folder (the private
+// temporary folder; every file is written, read and deleted relative to its
+// descriptor, and the verified installer is started by its path there). In order:
 //  - a build without a valid release key refuses at once, before any download
 //    (kMsgUpdateFailed);
 //  - the version file: a failed download gives kMsgVersionDownloadFailed, something other
@@ -36,6 +39,6 @@ public:
 //    kMsgUpdateFailed, as does a starter that cannot start it.
 // True when the installer was started: the program should end now. Throws
 // std::runtime_error when the downloaded version file cannot be read.
-bool runUpdateProcedure(const UpdateSource& source, const std::string& tempDir, UpdateScreen& screen);
+bool runUpdateProcedure(const UpdateSource& source, const PrivateFolder& folder, UpdateScreen& screen);
 
 } // namespace kivora

@@ -51,6 +51,9 @@ const char* const kTranslatedTexts[] = {
     "The PDF document has no pages.", "The chosen file is not a PDF.",
     // the raw-text view's context menu and find bar
     "&Undo", "&Redo", "Cu&t", "&Copy", "&Paste", "Delete", "Select All", "&Find...", "Find:", "Not found",
+    // start-up: the temporary and settings folders
+    "No private temporary folder could be made:", "No home folder was found: the settings are not read or saved.",
+    "The settings folder is not used: it belongs to another user, is a link, or others can write it.",
 };
 
 // Every text of the checks' reports: the rule sets' messages and why a document was not checked.

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <regex>
+#include <sys/stat.h>
 
 using namespace kivora;
 using namespace kivora::testing;
@@ -17,7 +18,15 @@ namespace {
 class OpenedDocumentTest : public TempFolderTest {
 protected:
     OpenedDocumentTest() : TempFolderTest("opened") {}
-    std::string tempDir() const { return dir_.string() + "/"; }
+    // The test's folder as the private temporary folder (it must be closed to others).
+    std::shared_ptr<const PrivateFolder> tempDir() {
+        if (!folder_) {
+            fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::replace);
+            folder_ = std::make_shared<const PrivateFolder>(PrivateFolder::open(dir_.string()));
+        }
+        return folder_;
+    }
+    std::shared_ptr<const PrivateFolder> folder_;
 };
 
 const std::string kOther = "<?xml version=\"1.0\"?>\n<Other x=\"1\"/>\n";
@@ -47,6 +56,9 @@ TEST_F(OpenedDocumentTest, AnInvoiceWithItsPdfIsReadParsedCopiedAndInterpreted) 
     EXPECT_FALSE(fs::exists(doc.tempPdfPath));
     EXPECT_TRUE(writePdfCopy(doc));
     EXPECT_EQ(read(doc.tempPdfPath), pdf);
+    struct stat st {};
+    ASSERT_EQ(::stat(doc.tempPdfPath.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);  // only for this user, whatever the umask
     EXPECT_FALSE(doc.changed);
 }
 

@@ -1,3 +1,4 @@
+#include "base/PrivateFolder.h"
 #include "update/Download.h"
 #include "update/Installer.h"
 #include "update/Release.h"
@@ -540,7 +541,7 @@ TEST_F(UpdateRun, OnlyASignedManifestOfTheOfferedNewerVersionLetsTheMatchingInst
         publish("0.64-1\r\nNieuwe PDF-weergave\r\n", "0.64-1", kInstaller);
         c.arrange();
         RecordingScreen screen;
-        EXPECT_EQ(runUpdateProcedure(source_, temp_.string() + "/", screen), c.starts);
+        EXPECT_EQ(runUpdateProcedure(source_, PrivateFolder::open(temp_.string()), screen), c.starts);
         EXPECT_EQ(screen.messages, c.messages);
         EXPECT_FALSE(screen.messageOverProgress);
         EXPECT_FALSE(screen.progress);
@@ -562,7 +563,7 @@ TEST_F(UpdateRun, ABuildWithoutAKeyRefusesBeforeAnyRequest) {
         publish("0.64-1\r\nNieuwe PDF-weergave\r\n", "0.64-1", kInstaller);
         source_.publicKeyHex = key;
         RecordingScreen screen;
-        EXPECT_FALSE(runUpdateProcedure(source_, temp_.string() + "/", screen));
+        EXPECT_FALSE(runUpdateProcedure(source_, PrivateFolder::open(temp_.string()), screen));
         EXPECT_EQ(screen.messages, std::vector<std::string>{kMsgUpdateFailed});
         EXPECT_TRUE(server_->requests().empty());
         EXPECT_TRUE(started_.empty());

@@ -2,6 +2,7 @@
 
 #include "base/Files.h"
 #include "base/Paths.h"
+#include "base/PrivateFolder.h"
 #include "app/ui/over.h"
 #include "base/ui/Controls.h"
 #include "base/ui/StringGrid.h"
@@ -33,6 +34,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <chrono>
 #include <filesystem>
 
 namespace kivora {
@@ -40,6 +42,10 @@ namespace kivora {
 namespace {
 
 const char* const kColourProperty = "kivoraFontColour";
+const char* const kNoTempFolder = "No private temporary folder could be made:";
+const char* const kNoHomeFolder = "No home folder was found: the settings are not read or saved.";
+const char* const kForeignConfigFolder =
+    "The settings folder is not used: it belongs to another user, is a link, or others can write it.";
 
 // The about window's picture: an invoice page with a magnifier, drawn here.
 QPixmap aboutPicture() {
@@ -454,17 +460,27 @@ void TForm1::resizeEvent(QResizeEvent* event) {
 void TForm1::FormCreate() {
     AppDir = appDir();
     try {
-        useTempDir(privateTempDir(baseTempDir()));
+        useTempFolder(std::make_shared<const PrivateFolder>(openPrivateTempFolder()));
+        // What a crash or a kill left behind: our own files, a day old or more.
+        tempFolder_->removeLeftovers(
+            [](std::string_view name) { return isTemporaryPdfName(name) || isUpdateFileName(name); },
+            std::chrono::hours(24));
     } catch (const std::exception& e) {
-        prompts_->error(e.what());
-        useTempDir(baseTempDir());
+        // Without a private folder nothing is written for other programs, and
+        // never into a shared folder.
+        prompts_->error(Vertaal(kNoTempFolder) + "\r" + e.what());
+        useTempFolder(nullptr);
     }
     ConfigDir = configDirFor(executableBaseName());
     if (options_.persistSettings) {
         try {
+            if (ConfigDir.empty()) throw std::runtime_error(Vertaal(kNoHomeFolder));
             createFolder(ConfigDir);
+            // A folder someone else planted (or can write) holds nothing we read or write.
+            if (!isOwnFolder(ConfigDir)) throw std::runtime_error(Vertaal(kForeignConfigFolder) + "\r" + ConfigDir);
         } catch (const std::exception& e) {
             prompts_->error(e.what());
+            ConfigDir.clear();  // the program goes on without its settings
         }
     }
     for (auto& r : RecentFiles) r.clear();
@@ -472,8 +488,13 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::useTempDir(const std::string& folder) {
-    TempDir = folder;
-    document_.tempPdfPath = TempDir + "Temp.PDF";
+    useTempFolder(std::make_shared<const PrivateFolder>(PrivateFolder::open(folder)));
+}
+
+void TForm1::useTempFolder(std::shared_ptr<const PrivateFolder> folder) {
+    TempDir = folder ? folder->path() : std::string();
+    tempFolder_ = folder;
+    useTempPdf(document_, std::move(folder), "Temp.PDF");
 }
 
 void TForm1::showEvent(QShowEvent* event) {
@@ -487,7 +508,7 @@ void TForm1::showEvent(QShowEvent* event) {
 
 void TForm1::FormShow() {
     DoUitgeverCheck();
-    if (options_.persistSettings) guard([this] { LoadSettings(); });
+    if (settingsKept()) guard([this] { LoadSettings(); });
     if (!options_.language.empty()) Settings.Language = options_.language;
     if (Settings.Language != "EN") VertaalForm();
     Recente_MaakMenu();
@@ -510,9 +531,9 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 void TForm1::FormClose() {
-    if (options_.persistSettings) guard([this] { SaveSettings(); });
+    if (settingsKept()) guard([this] { SaveSettings(); });
     releasePdfDocument();
-    deleteFileQuietly(document_.tempPdfPath);
+    deleteTempPdf(document_);
 }
 
 void TForm1::DoUitgeverCheck() {

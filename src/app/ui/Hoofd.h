@@ -81,8 +81,14 @@ public:
     std::string RecentFiles[5];
     TSettings Settings;
     QList<QPixmap> ImageList1;  // first picture: the about window's
-    // Another temporary folder (tests): TempDir, and the first temporary PDF name in it.
+    // Another temporary folder (tests): an existing private folder (see
+    // PrivateFolder::open) becomes TempDir, with the first temporary PDF name in it.
     void useTempDir(const std::string& folder);
+    // The private temporary folder, held open; null when none could be made.
+    const std::shared_ptr<const PrivateFolder>& tempFolder() const { return tempFolder_; }
+    // The settings file is read and written: the window keeps settings and its
+    // configuration folder was found to be ours.
+    bool settingsKept() const { return options_.persistSettings && !ConfigDir.empty(); }
 
     Prompts& prompts() override { return *prompts_; }
     const TForm1Options& options() const { return options_; }
@@ -138,7 +144,7 @@ public:
     void MI_QuitClick();
     void MI_AboutClick();
     void DoUitgeverCheck();  // fills the about window's publisher line and picture
-    void MI_UpdatesClick() { updates_->MI_UpdatesClick(TempDir); }  // Configuration > Search for updates
+    void MI_UpdatesClick() { updates_->MI_UpdatesClick(tempFolder_.get()); }  // Configuration > Search for updates
 
     // ---- settings, recent list, translation (HoofdSettings.cpp) ----
     std::string Vertaal(const std::string& text) override;  // translate an interface text
@@ -406,6 +412,8 @@ private:
     AttachmentBounds removeAttachment();   // SB_RemovePDFClick, also the first step of a replacement
 
     std::unique_ptr<Prompts> prompts_;
+    std::shared_ptr<const PrivateFolder> tempFolder_;
+    void useTempFolder(std::shared_ptr<const PrivateFolder> folder);
     OpenedDocument document_;  // declared before the panes that refer to its text
     bool expertMode_ = false;
     PdfPane* pdf_ = nullptr;

@@ -65,7 +65,7 @@ bool TForm1::OpenUBL(const std::string& FileName) {
 
     if (document_.kind != DocumentKind::Xml) {
         releasePdfDocument();
-        deleteFileQuietly(document_.tempPdfPath);
+        deleteTempPdf(document_);
         if (document_.kind == DocumentKind::Pdf) {
             if (prompts_->confirm(Vertaal("File is not regconized as an UBL or PePPoL file, but looks like a PDF.") +
                                   "\r\r" + Vertaal("Do you wish to try to open the PDF instead?")))

@@ -104,7 +104,7 @@ AttachmentBounds TForm1::removeAttachment() {
         document_.changed = true;
         pdf_->clearPdf();
         document_.pdfBytes.reset();
-        deleteFileQuietly(document_.tempPdfPath);
+        deleteTempPdf(document_);
     }
     return bounds;
 }

@@ -30,7 +30,7 @@ void TForm1::setupPdfPane() {
 
 void TForm1::ToonPDF() {
     if (pdf_->PdfDocument()) pdf_->clearPdf();
-    const EmbeddedPdf found = takeEmbeddedPdf(document_, TempDir);
+    const EmbeddedPdf found = takeEmbeddedPdf(document_, tempFolder_);
     if (found == EmbeddedPdf::Missing) prompts().information("Something went wrong.");
     QApplication::processEvents();
     if (found != EmbeddedPdf::Found) return;
@@ -45,13 +45,13 @@ void TForm1::ToonPDF() {
 }
 
 void TForm1::showPdfFile(const std::string& path) {
-    const bool copied = copyPdfFile(document_, path, TempDir);
+    const bool copied = copyPdfFile(document_, path, tempFolder_);
     QApplication::processEvents();
     if (copied) pdf_->showFile(document_.tempPdfPath);
 }
 
 void TForm1::SB_OpenPDFClick() {
-    if (!openWithDesktop) return;
+    if (!openWithDesktop || document_.tempPdfPath.empty()) return;  // no private folder: nothing to hand over
     // The other program needs a file: the copy is written now, not on opening.
     writePdfCopy(document_);
     openWithDesktop(document_.tempPdfPath);

@@ -17,6 +17,7 @@ TFormConfig::TFormConfig(TForm1* form) : QDialog(form), form_(form) {
 
     Label1 = new QLabel(QStringLiteral("Language:"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setTextFormat(Qt::PlainText);
     CB_Language = new QComboBox(this);
     CB_Language->setObjectName(QStringLiteral("CB_Language"));
     CB_Language->setEditable(false);

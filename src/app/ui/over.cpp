@@ -28,6 +28,7 @@ TFormAbout::TFormAbout(QWidget* parent) : QDialog(parent, Qt::Tool) {
     auto make = [this](const char* name) {
         auto* l = new QLabel(this);
         l->setObjectName(QString::fromLatin1(name));
+        l->setTextFormat(Qt::PlainText);
         l->installEventFilter(this);
         return l;
     };

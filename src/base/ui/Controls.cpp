@@ -3,9 +3,14 @@
 #include <QApplication>
 #include <QFrame>
 #include <QLabel>
+#include <QTextDocument>
 #include <QToolButton>
 
 namespace kivora {
+
+QString plainToolTip(const QString& text) {
+    return text.isEmpty() ? QString() : Qt::convertFromPlainText(text, Qt::WhiteSpacePre);
+}
 
 QFrame* panel(const char* name, QWidget* parent, std::optional<QColor> background) {
     auto* f = new QFrame(parent);
@@ -20,7 +25,9 @@ QFrame* panel(const char* name, QWidget* parent, std::optional<QColor> backgroun
 }
 
 QLabel* label(const char* name, const QString& text, QWidget* parent) {
-    auto* l = new QLabel(text, parent);
+    auto* l = new QLabel(parent);
+    l->setTextFormat(Qt::PlainText);
+    l->setText(text);
     if (name) l->setObjectName(QString::fromLatin1(name));
     return l;
 }

@@ -22,9 +22,14 @@ inline QColor lightGrey() { return QColor(224, 224, 224); }
 
 inline QString fromUtf8(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
+// Text for a tooltip shown exactly as it is: a tooltip takes anything that looks
+// like HTML as rich text, so the text is escaped into a paragraph. Empty stays empty.
+QString plainToolTip(const QString& text);
+
 // A named frame, filled with the background when one is given.
 QFrame* panel(const char* name, QWidget* parent, std::optional<QColor> background = std::nullopt);
-// A label; name may be null.
+// A label; name may be null. Its text is always plain text: document, file and
+// server text never turns into markup or links.
 QLabel* label(const char* name, const QString& text, QWidget* parent);
 // A box's title strip: centred, bold, on sky blue.
 QLabel* titleLabel(const char* name, const QString& text, QWidget* parent);

@@ -14,20 +14,24 @@ QString message(const std::string& s) {
     t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return t;
 }
+// A box whose text is shown as plain text: messages carry document, file and
+// server text, which must never render as markup or open links.
+int showBox(QWidget* parent, QMessageBox::Icon icon, const std::string& text, QMessageBox::StandardButtons buttons) {
+    QMessageBox box(icon, QStringLiteral("Veltra Kivora"), message(text), buttons, parent);
+    box.setTextFormat(Qt::PlainText);
+    return box.exec();
+}
 } // namespace
 
 void QtPrompts::information(const std::string& text) {
-    QMessageBox::information(parent_, QStringLiteral("Veltra Kivora"), message(text));
+    showBox(parent_, QMessageBox::Information, text, QMessageBox::Ok);
 }
 
 bool QtPrompts::confirm(const std::string& text) {
-    return QMessageBox::question(parent_, QStringLiteral("Veltra Kivora"), message(text),
-                                 QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    return showBox(parent_, QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
-void QtPrompts::error(const std::string& text) {
-    QMessageBox::critical(parent_, QStringLiteral("Veltra Kivora"), message(text));
-}
+void QtPrompts::error(const std::string& text) { showBox(parent_, QMessageBox::Critical, text, QMessageBox::Ok); }
 
 std::optional<std::string> QtPrompts::chooseOpenFile(const std::string& title, const std::string& filter) {
     const QString f = QFileDialog::getOpenFileName(parent_, q(title), QString(), q(filter));

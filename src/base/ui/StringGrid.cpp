@@ -1,5 +1,7 @@
 #include "base/ui/StringGrid.h"
 
+#include "base/ui/Controls.h"
+
 #include <QHeaderView>
 
 namespace kivora {
@@ -14,7 +16,8 @@ int StringGridModel::columnCount(const QModelIndex& parent) const { return paren
 
 QVariant StringGridModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid()) return {};
-    if (role == Qt::DisplayRole || role == Qt::ToolTipRole) return cell(index.column(), index.row());
+    if (role == Qt::DisplayRole) return cell(index.column(), index.row());
+    if (role == Qt::ToolTipRole) return plainToolTip(cell(index.column(), index.row()));
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(Qt::AlignVCenter | (right_.value(index.column()) ? Qt::AlignRight : Qt::AlignLeft));
     return {};

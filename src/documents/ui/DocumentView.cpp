@@ -49,10 +49,12 @@ DocumentView::DocumentView(QWidget* parent) : QAbstractScrollArea(parent) {
     auto* h = new QHBoxLayout(findBar_);
     h->setContentsMargins(4, 2, 4, 2);
     findLabel_ = new QLabel(findBar_);
+    findLabel_->setTextFormat(Qt::PlainText);
     findEdit_ = new QLineEdit(findBar_);
     findEdit_->setObjectName(QStringLiteral("Memo1FindEdit"));
     findEdit_->installEventFilter(this);
     findStatus_ = new QLabel(findBar_);
+    findStatus_->setTextFormat(Qt::PlainText);
     auto* close = new QToolButton(findBar_);
     close->setAutoRaise(true);
     close->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));

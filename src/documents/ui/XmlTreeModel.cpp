@@ -83,7 +83,8 @@ bool XmlTreeView::viewportEvent(QEvent* event) {
         auto* help = static_cast<QHelpEvent*>(event);
         const QModelIndex i = indexAt(help->pos());
         if (i.isValid() && visualRect(i).right() > viewport()->width())
-            QToolTip::showText(help->globalPos(), model_->data(i, Qt::DisplayRole).toString(), viewport());
+            QToolTip::showText(help->globalPos(), plainToolTip(model_->data(i, Qt::DisplayRole).toString()),
+                               viewport());
         else
             QToolTip::hideText();
         return true;

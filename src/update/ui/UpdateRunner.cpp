@@ -64,12 +64,16 @@ bool UpdateRunner::DownloadNaarBestand(const std::string& URL, const std::string
     return kivora::DownloadNaarBestand(URL, FileName, maxBytes, source_.download);
 }
 
-void UpdateRunner::MI_UpdatesClick(const std::string& TempDir) {
+void UpdateRunner::MI_UpdatesClick(const PrivateFolder* tempFolder) {
     // The panel step lets pending events run; a second click arriving then is not a second check.
     if (running_) return;
     const FlagScope running(running_);
     UpdatePanelScreen screen(host_.prompts(), panel8_);
-    if (runUpdateProcedure(source_, TempDir, screen))
+    if (!tempFolder) {
+        screen.inform(kMsgUpdateFailed);  // nowhere safe to put the installer
+        return;
+    }
+    if (runUpdateProcedure(source_, *tempFolder, screen))
         emit installerStarted();  // the window closes: settings saved, temporary PDF deleted
 }
 

@@ -18,6 +18,7 @@ class QWidget;
 namespace kivora {
 
 class PaneHost;
+class PrivateFolder;
 
 class UpdateRunner final : public QObject {
     Q_OBJECT
@@ -39,8 +40,9 @@ public:
     bool DownloadNaarBestand(const std::string& URL, const std::string& FileName,
                              std::size_t maxBytes = kMaxInstallerBytes);
 
-    // MI_UpdatesClick: the whole check, its files kept in TempDir (trailing '/').
-    void MI_UpdatesClick(const std::string& TempDir);
+    // MI_UpdatesClick: the whole check, its files kept in the private temporary
+    // folder; without one (null) the check fails at once with its message.
+    void MI_UpdatesClick(const PrivateFolder* tempFolder);
 
 signals:
     // A verified installer was started: the program ends.

@@ -8,8 +8,11 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTabWidget>
+#include <QTextDocument>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -189,6 +192,47 @@ TEST_F(DocumentsWindowTest, TheReadersResultStaysInTheDocumentAndIsWhatTheWindow
     form_->ToonUBLGegevens();
     EXPECT_EQ(text("Edit1"), "Acme NV");
     EXPECT_EQ(invalidRootMessages(), 0);
+}
+
+// Text from the document that looks like HTML is shown as it is written: a label,
+// a grid cell's tooltip and a message box never render it or open its links.
+TEST_F(DocumentsWindowTest, DocumentTextThatLooksLikeHtmlIsShownLiterally) {
+    const std::string html = "<h1><font color=red>PAID</font></h1>";
+    const std::string escaped = "&lt;h1&gt;&lt;font color=red&gt;PAID&lt;/font&gt;&lt;/h1&gt;";
+    std::string body = kBody;
+    body.replace(body.find("<cbc:ID>1</cbc:ID>"), 18, "<cbc:ID>" + escaped + "</cbc:ID>");
+    openWritten("paid.xml", kHead + "<cbc:ProfileID>" + escaped + "</cbc:ProfileID>\n" + body + "</Invoice>\n");
+
+    auto* profile = byName<QLabel>("Label32");
+    EXPECT_EQ(profile->text().toStdString(), html);
+    EXPECT_EQ(profile->textFormat(), Qt::PlainText);
+    for (const QLabel* l : form_->findChildren<QLabel*>())
+        EXPECT_EQ(l->textFormat(), Qt::PlainText) << l->objectName().toStdString();
+
+    auto* grid = byName<StringGrid>("SG_InvoiceLines");
+    ASSERT_EQ(grid->cells(0, 1).toStdString(), html);
+    const QString tip = grid->model()->data(grid->model()->index(0, 0), Qt::ToolTipRole).toString();
+    QTextDocument shown;
+    shown.setHtml(tip);  // as the tooltip renders it
+    EXPECT_EQ(shown.toPlainText().toStdString(), html);
+
+    // The program's own message boxes.
+    QtPrompts boxes(form_.get());
+    Qt::TextFormat format = Qt::AutoText;
+    QString boxText;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            format = box->textFormat();
+            boxText = box->text();
+            box->accept();
+        }
+    });
+    closer.start(10);
+    boxes.error(html);
+    closer.stop();
+    EXPECT_EQ(format, Qt::PlainText);
+    EXPECT_EQ(boxText.toStdString(), html);
 }
 
 // The caption beside the tax category was worked out from what Edit13 showed;

@@ -5,6 +5,7 @@
 #include "base/ui/StringGrid.h"
 #include "app/ui/config.h"
 #include "base/Files.h"
+#include "base/Paths.h"
 
 #include <QAction>
 #include <QApplication>
@@ -24,7 +25,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 using namespace kivora;
 namespace fs = std::filesystem;
@@ -295,6 +300,104 @@ TEST_F(SettingsWindowTest, UnwritableConfigFolderAtClosingIsReportedAndTheWindow
     EXPECT_FALSE(form.isVisible());
     ASSERT_EQ(prompts_->errors.size(), 1u);
     EXPECT_NE(prompts_->errors[0].find("Kivora.cfg"), std::string::npos) << prompts_->errors[0];
+}
+
+TEST_F(SettingsWindowTest, ASettingsFolderThatIsNotOursIsNeitherReadNorWritten) {
+    // Planted settings: a recent entry that must never reach the menu.
+    const std::string planted = "30\r\n40\r\n1000\r\n650\r\n420\r\n100\r\n/planted.xml\r\n\r\n\r\n\r\n\r\n"
+                                "[SETTINGS]\r\nEN\r\n";
+    const fs::path folder = fs::path(configDirFor(executableBaseName())).parent_path();
+    const fs::path elsewhere = dir_ / "elsewhere";
+    struct Case {
+        const char* what;
+        std::function<bool()> arrange;  // false: cannot be arranged here
+    };
+    const Case cases[] = {
+        {"another user's folder",
+         [&] { return fs::create_directories(folder) && ::chown(folder.c_str(), 4242, 4242) == 0; }},
+        {"a link to a folder", [&] {
+             fs::create_directories(folder.parent_path());
+             return fs::create_directory(elsewhere) && ::symlink(elsewhere.c_str(), folder.c_str()) == 0;
+         }},
+        {"a folder others can write", [&] {
+             return fs::create_directories(folder) && ::chmod(folder.c_str(), 0777) == 0;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir_ / "config");
+        fs::remove_all(elsewhere);
+        if (!c.arrange()) {
+            ADD_FAILURE() << "cannot be arranged here (chown needs root)";
+            continue;
+        }
+        const fs::path file = fs::canonical(folder) / kSettingsFileName;
+        std::ofstream(file, std::ios::binary) << planted;
+        TForm1& form = makeForm(true);
+        ASSERT_EQ(prompts_->errors.size(), 1u);
+        EXPECT_EQ(prompts_->errors[0], "The settings folder is not used: it belongs to another user, is a link, or "
+                                       "others can write it.\r" + folder.string() + "/");
+        EXPECT_FALSE(form.MI_Recent1->isVisible());
+        EXPECT_NE(form.pos(), QPoint(30, 40));
+        form.openDocument(write("a.xml", readFileBytes(fs::path(KIVORA_FIXTURES) / "small-invoice.xml")));
+        form.close();
+        EXPECT_EQ(readFileBytes(file), planted);  // nothing written there either
+        EXPECT_EQ(prompts_->errors.size(), 1u);
+        form_.reset();
+    }
+}
+
+// Sets environment variables for one test and puts them back after it.
+class ScopedEnvironment {
+public:
+    void set(const char* name, const std::string& value) {
+        const char* old = std::getenv(name);
+        saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnvironment() {
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+            if (it->second) ::setenv(it->first.c_str(), it->second->c_str(), 1);
+            else ::unsetenv(it->first.c_str());
+        }
+    }
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST_F(SettingsWindowTest, TheWindowsTemporaryFolderSkipsASharedBaseClearsLeftoversAndRemovesAFallback) {
+    const std::string own = "kivora-" + std::to_string(::geteuid());
+    fs::create_directories(dir_ / "shared");
+    fs::permissions(dir_ / "shared", fs::perms::all, fs::perm_options::replace);  // 0777, no sticky bit
+    fs::create_directories(dir_ / "tmp" / own);
+    fs::permissions(dir_ / "tmp" / own, fs::perms::owner_all, fs::perm_options::replace);
+    const fs::path leftover = dir_ / "tmp" / own / "4711Temp.PDF";
+    const fs::path fresh = dir_ / "tmp" / own / "4712Temp.PDF";
+    kivora::testing::writeFile(leftover, "%PDF-old");
+    kivora::testing::writeFile(fresh, "%PDF-new");
+    fs::last_write_time(leftover, fs::file_time_type::clock::now() - std::chrono::hours(30));
+    ScopedEnvironment env;
+    env.set("TEMP", (dir_ / "shared").string());
+    env.set("TMP", (dir_ / "tmp").string());
+
+    const std::string named = fs::canonical(dir_ / "tmp").string() + "/" + own + "/";
+    EXPECT_EQ(makeForm(false).TempDir, named);
+    EXPECT_FALSE(fs::exists(leftover));
+    EXPECT_TRUE(fs::exists(fresh));
+    EXPECT_TRUE(fs::is_empty(dir_ / "shared"));
+    form_.reset();
+
+    // Someone else's link in its place: a fresh folder beside it, gone when the window is.
+    fs::remove_all(dir_ / "tmp" / own);
+    fs::create_directory_symlink(dir_ / "shared", dir_ / "tmp" / own);
+    const std::string fallback = makeForm(false).TempDir;
+    EXPECT_EQ(fallback.rfind(named.substr(0, named.size() - 1) + "-", 0), 0u) << fallback;
+    EXPECT_TRUE(fs::is_directory(fallback));
+    EXPECT_TRUE(prompts_->errors.empty());
+    form_.reset();
+    EXPECT_FALSE(fs::exists(fallback));
+    EXPECT_TRUE(fs::is_empty(dir_ / "shared"));
 }
 
 TEST_F(SettingsWindowTest, RecentListOrderAndAMissingRecentFile) {
