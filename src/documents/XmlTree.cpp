@@ -554,11 +554,12 @@ XmlTree XmlTree::parse(std::string_view bytes) {
     XML_SetUnknownEncodingHandler(parser.get(), unknownEncoding, nullptr);
     XML_SetParamEntityParsing(parser.get(), XML_PARAM_ENTITY_PARSING_NEVER);
     XML_SetExternalEntityRefHandler(parser.get(), onExternalEntity);
-    // Refuse entity expansion early: once 64 KiB have come out of the reader, at
-    // most ten times what was read. Invoices declare no entities of their own
-    // (references such as &amp; and &#233; are not expansions), so this only
-    // stops documents that grow themselves, before they cost memory.
-    XML_SetBillionLaughsAttackProtectionMaximumAmplification(parser.get(), 10.0f);
+    // Refuse entity expansion early: once 64 KiB have come out of the reader,
+    // entities may add at most half of what was read. Invoices declare no
+    // entities of their own (references such as &amp; and &#233; are not
+    // expansions), so this only stops documents that grow themselves, before
+    // they cost more memory than a document of their size.
+    XML_SetBillionLaughsAttackProtectionMaximumAmplification(parser.get(), 1.5f);
     XML_SetBillionLaughsAttackProtectionActivationThreshold(parser.get(), 64u << 10);
 
     // One call for the whole document (up to 1 GiB a call). Fed in 64 KiB pieces

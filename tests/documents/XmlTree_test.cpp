@@ -182,7 +182,9 @@ TEST(XmlTree, ExpansionIsCappedAndReferencesAreNot) {
     references += "</r>";
     const Case cases[] = {
         {"small expansion under 64 KiB", expanding(1000, 60, 0), true},
-        {"5x past 64 KiB", expanding(1000, 500, 100000), true},
+        {"1.4x past 64 KiB", expanding(1000, 400, 1000000), true},
+        {"1.6x past 64 KiB", expanding(1000, 600, 1000000), false},
+        {"5x past 64 KiB", expanding(1000, 500, 100000), false},
         {"20x past 64 KiB", expanding(1000, 2000, 0), false},
         {"references only, 5 MB", references, true},
     };
