@@ -57,10 +57,9 @@ public:
             ++count_;
         }
     }
-    void unpackInto(std::string& out) {
+    void unpackInto(std::vector<char>& out) {
         static constexpr char kChars[4] = {' ', '\t', '\n', '\r'};
-        out.reserve(out.size() + count_);
-        for (std::size_t k = 0; k < count_; ++k) out += kChars[(bits_[k / 4] >> (2 * (k % 4))) & 3];
+        for (std::size_t k = 0; k < count_; ++k) out.push_back(kChars[(bits_[k / 4] >> (2 * (k % 4))) & 3]);
         clear();
     }
 
@@ -181,8 +180,11 @@ public:
         const std::string_view qualified(name);
         detail.nameLength = static_cast<std::uint32_t>(qualified.size());
 
-        std::size_t count = 0;
-        while (atts[2 * count]) ++count;
+        // Only the attributes written in the start tag: defaults a DTD adds to
+        // every element are not the document's text, and a long default on
+        // millions of empty elements would otherwise cost gigabytes.
+        const int specified = XML_GetSpecifiedAttributeCount(parser_);
+        const std::size_t count = specified > 0 ? static_cast<std::size_t>(specified) / 2 : 0;
         if (attributeRefs_.size() + count > UINT32_MAX) throw std::runtime_error("The document has too many nodes.");
         detail.attributeBegin = static_cast<std::uint32_t>(attributeRefs_.size());
         detail.attributeCount = static_cast<std::uint32_t>(count);
@@ -248,7 +250,7 @@ public:
         }
         // The text runs up to the event that ends it (see flushText).
         const std::string_view chunk(s, static_cast<std::size_t>(len));
-        if (text_.empty()) {
+        if (!textOpen_) {
             if (blanks_.empty()) textSpan_.begin = eventBegin();
             // Text that is only white space so far makes no node unless more
             // follows: it waits packed four characters a byte, so that megabytes
@@ -257,9 +259,15 @@ public:
                 blanks_.append(chunk);
                 return;
             }
-            blanks_.unpackInto(text_);
+            // A text node after all: its caption is written straight into the
+            // tree's buffer as the text comes, never held twice.
+            textOpen_ = true;
+            textCaption_ = captionBegin();
+            appendCaption(kTextName);
+            appendCaption(" ");
+            blanks_.unpackInto(tree_.captions_);
         }
-        text_.append(chunk);
+        appendCaption(chunk);
     }
 
     void comment(const XML_Char* data) {
@@ -352,15 +360,25 @@ private:
     // ---- nodes ----
     void flushText() {
         blanks_.clear();
-        if (text_.empty()) return;
-        if (!isXmlWhitespace(text_)) {
-            // Called at the event after the text, which starts where the text ends.
-            textSpan_.end = std::max(eventBegin(), textSpan_.begin);
-            textSpan_.firstLine = lines_.lineAt(textSpan_.begin);
-            textSpan_.lastLine = lines_.lastLineOf(textSpan_.begin, textSpan_.end);
-            addLeaf(XmlNodeKind::Text, "#text", text_, textSpan_);
-        }
-        text_.clear();
+        if (!textOpen_) return;
+        textOpen_ = false;
+        // Called at the event after the text, which starts where the text ends.
+        textSpan_.end = std::max(eventBegin(), textSpan_.begin);
+        textSpan_.firstLine = lines_.lineAt(textSpan_.begin);
+        textSpan_.lastLine = lines_.lastLineOf(textSpan_.begin, textSpan_.end);
+        const std::int32_t index = addNode(XmlNodeKind::Text);
+        XmlTree::Detail& detail = tree_.details_.back();
+        detail.nameLength = static_cast<std::uint32_t>(kTextName.size());
+        detail.span = textSpan_;
+        // The caption ends where the value's trailing bytes 0..32 begin; they are
+        // kept aside for the node's value, as addLeaf does.
+        std::vector<char>& c = tree_.captions_;
+        const std::size_t valueAt = textCaption_ + kTextName.size() + 1;
+        std::size_t end = c.size();
+        while (end > valueAt && static_cast<unsigned char>(c[end - 1]) <= 32) --end;
+        if (end < c.size()) tree_.trimmedTails_.emplace_back(index, std::string(c.data() + end, c.size() - end));
+        c.resize(end == valueAt ? valueAt - 1 : end);
+        finishCaption(detail, textCaption_);
     }
 
     void addLeaf(XmlNodeKind kind, std::string_view name, std::string_view value, const XmlSpan& span) {
@@ -443,7 +461,9 @@ private:
     XML_Parser parser_ = nullptr;
     std::vector<std::int32_t> open_;       // the open elements, innermost last
     std::vector<std::int32_t> lastChild_;  // per open element, its last child so far
-    std::string text_;
+    static constexpr std::string_view kTextName = "#text";
+    bool textOpen_ = false;         // a text node's caption is being written
+    std::uint64_t textCaption_ = 0; // where it starts in the captions
     PackedBlanks blanks_;  // the text's white space while it has nothing else
     XmlSpan textSpan_;
     std::string cdata_;
@@ -539,7 +559,10 @@ XmlTree XmlTree::parse(std::string_view bytes) {
     const std::size_t estimate = countByte(bytes, '<') + 2;
     tree.nodes_.reserve(estimate);
     tree.details_.reserve(estimate);
-    tree.captions_.reserve(bytes.size() + 64);
+    // Captions take about the document's size, and entities may add up to half
+    // of it (see below). Room that is reserved but never written costs no memory,
+    // so the buffer never moves and is never held twice while it grows.
+    tree.captions_.reserve(bytes.size() + bytes.size() / 2 + 64);
     XmlTreeBuilder builder(tree, bytes);
     std::unique_ptr<XML_ParserStruct, ParserDeleter> parser(XML_ParserCreate(nullptr));
     if (!parser) throw std::runtime_error("Out of memory while parsing the document.");

@@ -163,6 +163,20 @@ TEST(XmlTree, ElementsKnowNameAndNamespace) {
 
 // Entities that multiply the document are refused once 64 KiB have come out
 // and the output is over ten times the input; references are no expansion.
+// Attribute defaults from an internal DTD are not part of the text: a long
+// default on every empty element must neither show nor take memory.
+TEST(XmlTree, DefaultedAttributesAreNotAdded) {
+    std::string doc = "<!DOCTYPE r [<!ATTLIST a x CDATA \"" + std::string(2000, 'd') + "\" y CDATA \"why\">]><r>";
+    for (int k = 0; k < 20000; ++k) doc += "<a/>";
+    doc += "<a y=\"set\"/></r>";
+    const XmlTree tree = XmlTree::parse(doc);
+    ASSERT_EQ(tree.size(), 20002u);
+    EXPECT_EQ(tree.caption(1), "a");
+    EXPECT_TRUE(tree.attributes(1).empty());
+    EXPECT_EQ(tree.caption(20001), "a y=\"set\"");
+    EXPECT_LT(tree.heapBytes(), std::size_t{8} << 20);
+}
+
 TEST(XmlTree, ExpansionIsCappedAndReferencesAreNot) {
     const auto expanding = [](std::size_t entityBytes, std::size_t uses, std::size_t padding) {
         // The reader weighs what came out against what it has read so far, so
