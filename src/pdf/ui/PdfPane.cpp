@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 namespace kivora {
@@ -337,33 +338,31 @@ void PdfPane::VScrollBarScroll(int ScrollPos) { surface_->move(surface_->x(), -S
 
 void PdfPane::HScrollBarScroll(int ScrollPos) { surface_->move(-ScrollPos, surface_->y()); }
 
+// Panning: the page is held where it was grabbed and follows the mouse pixel
+// for pixel once the mouse has left a small dead zone around the press (so a
+// click does not nudge it). Positions are on the screen, not on the page that
+// moves under the mouse, so the page never runs away from the hand.
 void PdfPane::vsPDFMouseDown(int X, int Y) {
     dragging_ = true;
-    dragX_ = X;
-    dragY_ = Y;
+    panning_ = false;
+    dragX_ = pressX_ = X;
+    dragY_ = pressY_ = Y;
+    pressH_ = hBar_->value();
+    pressV_ = vBar_->value();
 }
 
 void PdfPane::vsPDFMouseUp() { dragging_ = false; }
 
 void PdfPane::vsPDFMouseMove(int X, int Y) {
     if (!dragging_ || !pdf_) return;
-    const int oldV = vBar_->value();
-    const int oldH = hBar_->value();
-    int v = oldV;
-    int h = oldH;
-    // The page follows the hand, a fixed step per event.
-    if (Y + 3 < dragY_) v += 20;
-    if (Y - 3 > dragY_) v = v > 20 ? v - 20 : 1;
-    if (X + 3 < dragX_) h += 16;
-    if (X - 3 > dragX_) h = h > 16 ? h - 16 : 1;
-    vBar_->setValue(v);  // kept within the bar's range
-    hBar_->setValue(h);
-    if (vBar_->value() != oldV || hBar_->value() != oldH) {
-        surface_->move(-hBar_->value(), -vBar_->value());
-        QApplication::processEvents();
-    }
     dragX_ = X;
     dragY_ = Y;
+    const int dx = X - pressX_, dy = Y - pressY_;
+    if (!panning_ && std::abs(dx) <= kPanDeadZone && std::abs(dy) <= kPanDeadZone) return;
+    panning_ = true;
+    hBar_->setValue(pressH_ - dx);  // kept within the bars' ranges
+    vBar_->setValue(pressV_ - dy);
+    surface_->move(-hBar_->value(), -vBar_->value());
 }
 
 void PdfPane::vsPDFMouseWheelDown() {

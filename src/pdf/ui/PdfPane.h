@@ -56,7 +56,7 @@ public:
     TPDFDoc* PdfDocument() const { return pdf_.get(); }  // none, or the PDF shown (possibly one that failed to open)
     double ZoomFactor() const { return zoom_; }          // 1.0 = 100 %; 0 until the first cbZoomChange
     bool Dragging() const { return dragging_; }          // panning with the mouse
-    int DragX() const { return dragX_; }                 // mouse position last taken while panning
+    int DragX() const { return dragX_; }                 // mouse position (on the screen) last taken while panning
     int DragY() const { return dragY_; }
     // null, or {pageCount, pageIndex} of the PDF shown.
     QJsonValue pdfSnapshot() const;
@@ -123,7 +123,11 @@ private:
 
     std::unique_ptr<TPDFDoc> pdf_;
     double zoom_ = 0;
+    static constexpr int kPanDeadZone = 3;  // pixels the mouse may move before the page does
     bool dragging_ = false;
+    bool panning_ = false;
+    int pressX_ = 0, pressY_ = 0;  // where the button went down, on the screen
+    int pressH_ = 0, pressV_ = 0;  // the scroll bars' values then
     int dragX_ = 0;
     int dragY_ = 0;
     int zoomIndexShown_ = -1;  // the cbZoom item whose zoom the pane last showed

@@ -203,17 +203,17 @@ void PdfSurfaceWidget::moveEvent(QMoveEvent* event) {
 }
 
 void PdfSurfaceWidget::mousePressEvent(QMouseEvent* event) {
-    const QPoint p = event->position().toPoint();
+    const QPoint p = event->globalPosition().toPoint();
     emit mousePressed(p.x(), p.y());
 }
 
 void PdfSurfaceWidget::mouseMoveEvent(QMouseEvent* event) {
-    const QPoint p = event->position().toPoint();
+    const QPoint p = event->globalPosition().toPoint();
     emit mouseMoved(p.x(), p.y());
 }
 
 void PdfSurfaceWidget::mouseReleaseEvent(QMouseEvent* event) {
-    const QPoint p = event->position().toPoint();
+    const QPoint p = event->globalPosition().toPoint();
     emit mouseReleased(p.x(), p.y());
 }
 

@@ -59,6 +59,7 @@ public:
 signals:
     // OnDrawTile threw: the message, delivered after the paint; once a picture.
     void redrawFailed(const QString& message);
+    // Mouse positions are on the screen: the widget itself moves while panning.
     void mousePressed(int x, int y);
     void mouseMoved(int x, int y);
     void mouseReleased(int x, int y);

@@ -150,35 +150,40 @@ TEST_F(PdfPaneTest, PanningAndScrollingMoveTheSurfaceWithoutRendering) {
     const int before = pictures();
     const QPoint start = f.vsPDF()->pos();
 
-    mouse(QEvent::MouseButtonPress, 200, 200);
+    // The hand moves on the screen; the page moves under it.
+    const QPoint press = f.vsPDF()->mapToGlobal(QPoint(200, 200));
+    const auto hand = [&](QEvent::Type type, int dx, int dy) {
+        const QPoint at = press + QPoint(dx, dy);
+        QMouseEvent e(type, QPointF(f.vsPDF()->mapFromGlobal(at)), QPointF(at), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(f.vsPDF(), &e);
+    };
+    f.HScrollBar()->setValue(100);
+    f.VScrollBar()->setValue(100);
+    const QPoint grabbed = f.vsPDF()->pos();
+    hand(QEvent::MouseButtonPress, 0, 0);
     EXPECT_TRUE(f.pdfPane().Dragging());
-    mouse(QEvent::MouseMove, 203, 197);  // 3 pixels: the dead zone
-    EXPECT_EQ(f.vsPDF()->pos(), start);
-    EXPECT_EQ(f.VScrollBar()->value(), 1);
-    EXPECT_EQ(f.pdfPane().DragX(), 203);  // but the reference moves
-    EXPECT_EQ(f.pdfPane().DragY(), 197);
+    hand(QEvent::MouseMove, 3, -3);  // within the dead zone: the page stays
+    EXPECT_EQ(f.vsPDF()->pos(), grabbed);
+    // Past it the page follows pixel for pixel, in small steps and large ones,
+    // and back again: the grabbed point stays under the hand.
+    struct Step { int dx, dy; };
+    for (const Step s : {Step{0, -4}, Step{-2, -6}, Step{-4, -8}, Step{-12, -16}, Step{-40, -30}, Step{-38, -28},
+                         Step{10, 12}, Step{0, 0}}) {
+        hand(QEvent::MouseMove, s.dx, s.dy);
+        EXPECT_EQ(f.HScrollBar()->value(), 100 - s.dx) << s.dx << "," << s.dy;
+        EXPECT_EQ(f.VScrollBar()->value(), 100 - s.dy) << s.dx << "," << s.dy;
+        EXPECT_EQ(f.vsPDF()->pos(), QPoint(-(100 - s.dx), -(100 - s.dy)));
+    }
+    EXPECT_EQ(f.pdfPane().DragX(), press.x());
+    hand(QEvent::MouseMove, 500, 500);  // beyond the page's edge: the bars stop at their ends
+    EXPECT_EQ(f.HScrollBar()->value(), f.HScrollBar()->minimum());
+    EXPECT_EQ(f.VScrollBar()->value(), f.VScrollBar()->minimum());
 
-    mouse(QEvent::MouseMove, 203, 190);  // up: the page follows the hand
-    EXPECT_EQ(f.VScrollBar()->value(), 21);
-    EXPECT_EQ(f.vsPDF()->pos(), QPoint(-1, -21));
-    mouse(QEvent::MouseMove, 190, 180);  // up and left
-    EXPECT_EQ(f.VScrollBar()->value(), 41);
-    EXPECT_EQ(f.HScrollBar()->value(), 17);
-    EXPECT_EQ(f.vsPDF()->pos(), QPoint(-17, -41));
-    mouse(QEvent::MouseMove, 190, 190);  // down
-    EXPECT_EQ(f.VScrollBar()->value(), 21);
-    mouse(QEvent::MouseMove, 190, 200);  // down again at 21: 1
-    EXPECT_EQ(f.VScrollBar()->value(), 1);
-    f.VScrollBar()->setValue(15);
-    mouse(QEvent::MouseMove, 190, 210);  // at 20 or less: 1, never 0
-    EXPECT_EQ(f.VScrollBar()->value(), 1);
-    mouse(QEvent::MouseMove, 200, 210);  // right at 17: 1
-    EXPECT_EQ(f.HScrollBar()->value(), 1);
-
-    mouse(QEvent::MouseButtonRelease, 200, 210);
+    hand(QEvent::MouseButtonRelease, 500, 500);
     EXPECT_FALSE(f.pdfPane().Dragging());
     const QPoint released = f.vsPDF()->pos();
-    mouse(QEvent::MouseMove, 200, 100);  // not dragging: nothing
+    hand(QEvent::MouseMove, 0, 0);  // not dragging: nothing
     EXPECT_EQ(f.vsPDF()->pos(), released);
 
     // The scroll bars move the surface to -P.
