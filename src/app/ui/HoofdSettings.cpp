@@ -153,8 +153,10 @@ void TForm1::LoadSettings() {
     const QRect desktop = primary ? primary->virtualGeometry() : screen;
     width = std::min(width, 2 * desktop.width());
     height = std::min(height, 2 * desktop.height());
-    move(left, top);
-    resize(width, height);
+    // The position is the window's own area, not its frame: frame sizes are
+    // only known once a window manager has framed the window, and mixing the two
+    // moved the window by its title bar on every start.
+    setGeometry(left, top, width, height);
 
     // A window that would lie wholly outside every screen (a monitor that was
     // unplugged) comes back onto the primary screen.
@@ -180,8 +182,8 @@ void TForm1::LoadSettings() {
 
 void TForm1::SaveSettings() {
     SettingsToSave s;
-    s.left = pos().x();
-    s.top = pos().y();
+    s.left = geometry().x();
+    s.top = geometry().y();
     s.width = width();
     s.height = height();
     s.splitter = splitterLeft();

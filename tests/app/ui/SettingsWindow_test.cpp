@@ -249,8 +249,10 @@ TEST_F(SettingsWindowTest, SettingsFileRestoresTheWindowAndClosingWritesItBack) 
     const std::string file = "30\r\n40\r\n1000\r\n650\r\n420\r\n100\r\n" + doc + "\r\n/gone/b&c.xml\r\n\r\n\r\n\r\n\r\n"
                              "[SETTINGS]\r\nNL\r\n";
     TForm1& form = makeForm(true, file);
+    // The stored place is the window's own area, read back the way it was set, so
+    // a frame added by a window manager cannot move the window on each start.
+    EXPECT_EQ(form.geometry(), QRect(30, 40, 1000, 650));
     EXPECT_EQ(form.pos(), QPoint(30, 40));
-    EXPECT_EQ(form.size(), QSize(1000, 650));
     EXPECT_EQ(form.splitterLeft(), 420);
     EXPECT_EQ(q(form.cbZoom()->currentText()), "100");
     EXPECT_EQ(form.Settings.Language, "NL");
