@@ -252,7 +252,6 @@ TEST_F(SettingsWindowTest, SettingsFileRestoresTheWindowAndClosingWritesItBack) 
     // The stored place is the window's own area, read back the way it was set, so
     // a frame added by a window manager cannot move the window on each start.
     EXPECT_EQ(form.geometry(), QRect(30, 40, 1000, 650));
-    EXPECT_EQ(form.pos(), QPoint(30, 40));
     EXPECT_EQ(form.splitterLeft(), 420);
     EXPECT_EQ(q(form.cbZoom()->currentText()), "100");
     EXPECT_EQ(form.Settings.Language, "NL");
@@ -272,7 +271,7 @@ TEST_F(SettingsWindowTest, ShortFileAndGarbageGiveTheDefaults) {
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     {
         TForm1& form = makeForm(true, std::string("30\r\n40\r\n1000\r\n"));
-        EXPECT_EQ(form.pos(), QPoint(30, 40));
+        EXPECT_EQ(form.geometry().topLeft(), QPoint(30, 40));
         EXPECT_EQ(form.size(), QSize(1000, screen.height() - 20));
         EXPECT_EQ(form.splitterLeft(), 500);
         EXPECT_EQ(form.cbZoom()->currentIndex(), -1);
@@ -286,7 +285,7 @@ TEST_F(SettingsWindowTest, ShortFileAndGarbageGiveTheDefaults) {
     std::string garbage = "100 \r\nabc\r\n99999999999\r\n\x01\x02\r\n" + std::string(1 << 20, 'x') + "\r\nZZZ\r\n";
     for (int i = 0; i < 10000; ++i) garbage += std::string("\xff\xfe", 2) + std::to_string(i) + "\r\n";
     TForm1& form = makeForm(true, garbage);
-    EXPECT_EQ(form.pos(), QPoint(10, 10));
+    EXPECT_EQ(form.geometry().topLeft(), QPoint(10, 10));
     // The screen's width less 20, or the narrowest the window's contents allow.
     EXPECT_EQ(form.width(), std::max(screen.width() - 20, form.minimumSizeHint().width()));
     EXPECT_EQ(form.height(), screen.height() - 20);
@@ -340,7 +339,7 @@ TEST_F(SettingsWindowTest, ASettingsFolderThatIsNotOursIsNeitherReadNorWritten) 
         EXPECT_EQ(prompts_->errors[0], "The settings folder is not used: it belongs to another user, is a link, or "
                                        "others can write it.\r" + folder.string() + "/");
         EXPECT_FALSE(form.MI_Recent1->isVisible());
-        EXPECT_NE(form.pos(), QPoint(30, 40));
+        EXPECT_NE(form.geometry().topLeft(), QPoint(30, 40));
         form.openDocument(write("a.xml", readFileBytes(fs::path(KIVORA_FIXTURES) / "small-invoice.xml")));
         form.close();
         EXPECT_EQ(readFileBytes(file), planted);  // nothing written there either
