@@ -129,7 +129,12 @@ int runHeadless(int argc, char** argv, const std::vector<std::string>& args) {
         }
     }
     form->close();
-    return status;
+    // Done. The process ends here rather than taking the window apart object by
+    // object, which cost a large document about a sixth of its whole run; what
+    // the window's end would have left tidy is the temporary folder.
+    if (const auto& folder = form->tempFolder()) folder->removeNow();
+    std::fflush(nullptr);
+    std::_Exit(status);
 }
 
 } // namespace

@@ -137,13 +137,18 @@ PrivateFolder& PrivateFolder::operator=(PrivateFolder&& other) noexcept {
 
 PrivateFolder::~PrivateFolder() { close(); }
 
-void PrivateFolder::close() noexcept {
+void PrivateFolder::removeNow() const noexcept {
     if (fd_ >= 0 && baseFd_ >= 0 && !kept_) {
         // A fallback folder is ours alone: its files go, then the folder.
         for (const std::string& name : entriesOf(fd_))
             if (::unlinkat(fd_, name.c_str(), 0) != 0) ::unlinkat(fd_, name.c_str(), AT_REMOVEDIR);
         ::unlinkat(baseFd_, fallbackName_.c_str(), AT_REMOVEDIR);
+        kept_ = true;  // gone already: nothing left to do at the end
     }
+}
+
+void PrivateFolder::close() noexcept {
+    removeNow();
     if (fd_ >= 0) ::close(fd_);
     if (baseFd_ >= 0) ::close(baseFd_);
     fd_ = -1;

@@ -47,6 +47,9 @@ public:
     // Leaves a fallback folder in place at the end: a program started from it
     // (the installer) may still need its file after this program has ended.
     void keepAtEnd() const noexcept { kept_ = true; }
+    // Does now what the end of this object would do to a fallback folder (its
+    // files and the folder go), for a process that ends without unwinding.
+    void removeNow() const noexcept;
 
     // Writes bytes as the file name in the folder, as a whole or not at all: a
     // new file of mode 0600 (created exclusively under a temporary name, never

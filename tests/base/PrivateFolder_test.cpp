@@ -114,7 +114,9 @@ TEST_F(PrivateFolderTest, OnlyASafeBaseAndOurOwnClosedFolderInItAreUsed) {
         // A fallback folder goes at the end with its files; the named one stays.
         EXPECT_EQ(fs::exists(used + "1Temp.PDF"), c.namedUsed);
         EXPECT_EQ(fs::exists(used), c.namedUsed);
-        if (fs::exists(dir_ / "target")) EXPECT_TRUE(fs::is_empty(dir_ / "target"));  // never written through the link
+        if (fs::exists(dir_ / "target")) {
+            EXPECT_TRUE(fs::is_empty(dir_ / "target"));  // never written through the link
+        }
     }
     if (!notArranged.empty()) GTEST_SKIP() << "not arranged here (chown needs root):" << notArranged;
 }

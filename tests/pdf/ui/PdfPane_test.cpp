@@ -148,7 +148,6 @@ TEST_F(PdfPaneTest, PanningAndScrollingMoveTheSurfaceWithoutRendering) {
     TForm1& f = *form_;
     chooseZoom(19);  // larger than the holder
     const int before = pictures();
-    const QPoint start = f.vsPDF()->pos();
 
     // The hand moves on the screen; the page moves under it.
     const QPoint press = f.vsPDF()->mapToGlobal(QPoint(200, 200));
