@@ -447,11 +447,12 @@ TEST(UblReader, CreditNoteLinesFillTheGridWithTheCreditedQuantity) {
 
 TEST(UblReader, InvoiceLineEdgeCases) {
     {
-        SCOPED_TRACE("credit-note lines are not invoice lines");
+        SCOPED_TRACE("a credit note's lines are its own, not invoice lines");
         const Viewed v = read(invoice("<cac:CreditNoteLine><cbc:ID>1</cbc:ID><cbc:CreditedQuantity>1</cbc:CreditedQuantity>"
                                        "</cac:CreditNoteLine>",
                                        "CreditNote"));
-        EXPECT_TRUE(v.lines.empty());
+        ASSERT_EQ(v.lines.size(), 1u);
+        EXPECT_TRUE(hasLine(v, "CreditNoteLine/ID: 1"));
         EXPECT_FALSE(hasLine(v, "InvoiceLine/ID: 1"));
     }
     {

@@ -299,7 +299,8 @@ TEST(XmlTree, SpansOfUtf16DocumentsCountBytesAndLines) {
     EXPECT_EQ(tree.span(1).lastLine, 2u);
 }
 
-// The check before saving: the reader's own line, column and message, the same
+// The check before saving: the reader's own line, column (just after the
+// offending character for a bare "&") and message, the same
 // encodings as parsing, and nothing for a well-formed document.
 TEST(XmlTree, WellFormednessProblemsSayWhereAndWhy) {
     struct Case {
@@ -313,12 +314,12 @@ TEST(XmlTree, WellFormednessProblemsSayWhereAndWhy) {
     const Case cases[] = {
         {"well-formed", "<?xml version=\"1.0\"?>\n<r><a>1 &amp; 2</a></r>\n", 0, 0, ""},
         {"Latin-1 declared", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<r>Li\xE8ge</r>", 0, 0, ""},
-        {"bare ampersand", "<?xml version=\"1.0\"?>\n<r>\n  <a>Tom & Jerry</a>\n</r>\n", 3, 10,
+        {"bare ampersand", "<?xml version=\"1.0\"?>\n<r>\n  <a>Tom & Jerry</a>\n</r>\n", 3, 11,
          "not well-formed (invalid token)"},
         {"mismatched tag", "<r>\n<a></b>\n</r>", 2, 6, "mismatched tag"},
         {"empty", "", 1, 1, "no element found"},
         {"two roots", "<r/>\n<s/>", 2, 1, "junk after document element"},
-        {"UTF-16 with a bare ampersand", utf16, 3, 1, "not well-formed (invalid token)"},
+        {"UTF-16 with a bare ampersand", utf16, 3, 2, "not well-formed (invalid token)"},
     };
     for (const Case& c : cases) {
         const std::optional<XmlProblem> problem = findXmlProblem(c.bytes);
