@@ -201,7 +201,8 @@ void TForm1::MI_SaveClick() {
 
 void TForm1::MI_SaveAsClick() {
     finishPendingPartyEdits();
-    if (document_.kind == DocumentKind::Pdf) return;  // a PDF shown by itself has no text to write
+    // Nothing opened, or a PDF shown by itself: there is no text to write.
+    if ((document_.path.empty() && document_.text.empty()) || document_.kind == DocumentKind::Pdf) return;
     if (!maySaveText()) return;
     // The dialog starts in the document's folder with its name, and asks
     // itself before the name of an existing file is returned.

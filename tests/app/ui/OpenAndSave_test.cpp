@@ -302,6 +302,11 @@ TEST_F(OpenAndSaveTest, LongStatusTextsAreShortenedAndTheWindowFitsA1024By600Scr
 // Save As starts in the document's folder with its name; a name the dialog
 // did not ask about (".xml" appended) is asked about before it is replaced.
 TEST_F(OpenAndSaveTest, SaveAsStartsAtTheDocumentAndAsksBeforeReplacing) {
+    // With no document there is nothing to save and no dialog.
+    form_->MI_SaveAs->trigger();
+    EXPECT_TRUE(prompts_->suggestedSaveNames.empty());
+    EXPECT_TRUE(prompts_->messages.empty());
+
     const std::string path = write("invoice.xml", kInvoice);
     open(path);
     form_->MI_SaveAs->trigger();  // cancelled
