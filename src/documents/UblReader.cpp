@@ -74,6 +74,7 @@ public:
 
         if (upperContains(root, "INVOICE") || upperContains(root, "CREDITNOTE")) {
             v_.kind = UblKind::Ubl;
+            creditNote_ = isCreditNoteRoot(root);
         } else if (upperContains(root, "VATCONSIGNMENT")) {
             v_.kind = UblKind::VatConsignment;
             v_.prefix = prefix_;
@@ -99,6 +100,18 @@ public:
 
 private:
     std::string tr(const std::string& text) const { return translate_ ? translate_(text) : text; }
+
+    // A CreditNote root element, with or without a prefix: the document is a
+    // credit note whatever its type code says, and its own element names
+    // (CreditNoteTypeCode, CreditNoteLine, CreditedQuantity) are read.
+    static bool isCreditNoteRoot(std::string_view rootCaption) {
+        std::string_view name = rootCaption.substr(0, rootCaption.find(' '));
+        if (const std::size_t colon = name.rfind(':'); colon != std::string_view::npos) name.remove_prefix(colon + 1);
+        return upperEquals(name, "CREDITNOTE");
+    }
+    std::string_view typeCodeName() const { return creditNote_ ? "CreditNoteTypeCode" : "InvoiceTypeCode"; }
+    std::string_view lineName() const { return creditNote_ ? "CreditNoteLine" : "InvoiceLine"; }
+    std::string lineLabel(std::string_view field) const { return concat(lineName(), field); }
     void memo(std::string_view line) { v_.memo.add(line); }
     void memo(std::string_view label, std::string_view value) { v_.memo.add(label, value); }
     std::string& edit(int n) {
@@ -115,7 +128,7 @@ private:
             const std::string_view c = walk_.caption(n);
             if (contains(c, "UBLVersionID")) version = walk_.valueAfter(n, 16);
             if (contains(c, "ProfileID")) profile = walk_.valueAfter(n, 43);
-            if (contains(c, "InvoiceTypeCode")) typeCode = walk_.valueAfter(n, 20);
+            if (contains(c, typeCodeName())) typeCode = walk_.valueAfter(n, 20);
             if (number.empty() && c.starts_with("ID")) number = walk_.valueAfter(n, 20);
             if (contains(c, "IssueDate")) issueDate = walk_.valueAfter(n, 20);
             if (contains(c, "DueDate")) dueDate = walk_.valueAfter(n, 20);
@@ -145,13 +158,13 @@ private:
         v_.profile = profile;
 
         if (typeCode.empty()) {
-            NodeIndex n = walk_.exactSearch("cbc:InvoiceTypeCode");
-            if (n == kNoNode) n = walk_.exactSearch("InvoiceTypeCode");
+            NodeIndex n = walk_.exactSearch(concat("cbc:", typeCodeName()));
+            if (n == kNoNode) n = walk_.exactSearch(typeCodeName());
             if (n != kNoNode) typeCode = std::string(trimControl(walk_.valueAfter(n, 20)));
         }
         v_.typeCode = typeCode;
-        v_.credit = isCreditTypeCode(typeCode);
-        memo("InvoiceTypeCode: ", typeCode);
+        v_.credit = creditNote_ || isCreditTypeCode(typeCode);
+        memo(concat(typeCodeName(), ": "), typeCode);
         if (contains(secondLine_, "CREDIT")) {
             v_.credit = true;
             memo(tr("INVOICE is a CREDIT NOTE"));
@@ -352,7 +365,7 @@ private:
     // ---- invoice lines ----
 
     void invoiceLines() {
-        const NodeIndex first = locate("InvoiceLine");
+        const NodeIndex first = locate(lineName());
         // Rows are sized once: a grown vector of rows would be copied on every doubling.
         std::size_t rows = 0;
         for (NodeIndex n = first; n != kNoNode; n = walk_.nextSibling(n)) rows += walk_.childCount(n) >= 2 ? 1 : 0;
@@ -360,7 +373,7 @@ private:
         for (NodeIndex n = first; n != kNoNode; n = walk_.nextSibling(n)) {
             const int k = walk_.childCount(n);
             if (k == 0) {
-                memo("<InvoiceLine> ", tr("Not available"));
+                memo(concat(concat("<", lineName()), "> "), tr("Not available"));
                 continue;
             }
             if (k == 1) continue;
@@ -384,9 +397,10 @@ private:
 
     void lineTests(NodeIndex c, InvoiceLineRow& row) {
         const std::string_view u = walk_.caption(c);
-        if (isIdElement(u)) cell(row, ColId, c, "InvoiceLine/ID: ");
-        if (upperContains(u, "INVOICEDQUANTITY")) cell(row, ColQuantity, c, "InvoiceLine/InvoicedQuatity: ");
-        if (upperContains(u, "LINEEXTENSIONAMOUNT")) cell(row, ColLineAmount, c, "InvoiceLine/LineExtensionAmount: ");
+        if (isIdElement(u)) cell(row, ColId, c, lineLabel("/ID: "));
+        if (!creditNote_ && upperContains(u, "INVOICEDQUANTITY")) cell(row, ColQuantity, c, "InvoiceLine/InvoicedQuatity: ");
+        if (creditNote_ && upperContains(u, "CREDITEDQUANTITY")) cell(row, ColQuantity, c, "CreditNoteLine/CreditedQuantity: ");
+        if (upperContains(u, "LINEEXTENSIONAMOUNT")) cell(row, ColLineAmount, c, lineLabel("/LineExtensionAmount: "));
         if (upperContains(u, "TAXTOTAL") && walk_.hasChildren(c))
             for (NodeIndex t : walk_.children(c)) {
                 const std::string_view v = walk_.caption(t);
@@ -458,6 +472,7 @@ private:
     std::string_view secondLine_;
     const Translate& translate_;
     std::string prefix_;
+    bool creditNote_ = false;  // the root is a CreditNote
     UblView v_;
 };
 

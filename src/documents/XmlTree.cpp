@@ -610,6 +610,28 @@ XmlTree XmlTree::parse(std::string_view bytes) {
     return tree;
 }
 
+std::optional<XmlProblem> findXmlProblem(std::string_view bytes) {
+    std::unique_ptr<XML_ParserStruct, ParserDeleter> parser(XML_ParserCreate(nullptr));
+    if (!parser) throw std::runtime_error("Out of memory while parsing the document.");
+    XML_SetUnknownEncodingHandler(parser.get(), unknownEncoding, nullptr);
+    XML_SetParamEntityParsing(parser.get(), XML_PARAM_ENTITY_PARSING_NEVER);
+    XML_SetExternalEntityRefHandler(parser.get(), onExternalEntity);
+    XML_SetBillionLaughsAttackProtectionMaximumAmplification(parser.get(), 10.0f);
+    XML_SetBillionLaughsAttackProtectionActivationThreshold(parser.get(), 64u << 10);
+    constexpr std::size_t kChunk = 1u << 30;
+    std::size_t offset = 0;
+    do {
+        const std::size_t len = std::min(kChunk, bytes.size() - offset);
+        const bool last = offset + len == bytes.size();
+        if (XML_Parse(parser.get(), bytes.data() + offset, static_cast<int>(len), last ? XML_TRUE : XML_FALSE) !=
+            XML_STATUS_OK) {
+            return XmlProblem{XML_GetCurrentLineNumber(parser.get()), XML_GetCurrentColumnNumber(parser.get()) + 1,
+                              XML_ErrorString(XML_GetErrorCode(parser.get()))};
+        }
+        offset += len;
+    } while (offset < bytes.size());
+    return std::nullopt;
+}
 
 namespace {
 

@@ -50,6 +50,18 @@ struct XmlSpan {
     std::uint64_t begin = 0, end = 0;
 };
 
+// Where and why bytes are not well-formed XML.
+struct XmlProblem {
+    std::uint64_t line = 0;    // 1-based
+    std::uint64_t column = 0;  // 1-based
+    std::string message;       // the reader's message
+};
+
+// Reads the bytes as XmlTree::parse does (same encodings, no external
+// entities, the same refusal of entity-expansion bombs) without building a
+// tree: the first problem, or nothing for a well-formed document.
+std::optional<XmlProblem> findXmlProblem(std::string_view bytes);
+
 class XmlTree {
 public:
     // Parses a whole document (any encoding declared that the reader knows:

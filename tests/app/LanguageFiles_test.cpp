@@ -49,6 +49,9 @@ const char* const kTranslatedTexts[] = {
     "Nor the author, nor the application can be held responsible for data loss.",
     "The document has unsaved changes. Discard them?", "The page is too large to show at this zoom.",
     "The PDF document has no pages.", "The chosen file is not a PDF.",
+    // the invoice box's heading, and the questions before saving
+    "INVOICE", "CREDIT NOTE", "The document is not well-formed XML (line %1: %2). Save anyway?",
+    "A file with this name already exists. Replace it?",
     // the raw-text view's context menu and find bar
     "&Undo", "&Redo", "Cu&t", "&Copy", "&Paste", "Delete", "Select All", "&Find...", "Find:", "Not found",
     // start-up: the temporary and settings folders

@@ -154,13 +154,30 @@ TEST(UblReader, CreditMarking) {
         {"fallback strips it (the last walk match has no value)",
          invoice("<cbc:InvoiceTypeCode> 381</cbc:InvoiceTypeCode><cbc:Note>InvoiceTypeCode</cbc:Note><cbc:ID>1</cbc:ID>"),
          "InvoiceTypeCode: 381", true, 1},
-        {"credit note root: no type code, second line without capitals",
-         invoice("<cbc:CreditNoteTypeCode>381</cbc:CreditNoteTypeCode>", "CreditNote"), "InvoiceTypeCode: ", false, 0},
+        // A CreditNote root marks the document whatever its type code, and its
+        // own type code element is read.
+        {"credit note root with its type code",
+         invoice("<cbc:CreditNoteTypeCode>381</cbc:CreditNoteTypeCode>", "CreditNote"), "CreditNoteTypeCode: 381",
+         true, 1},
+        {"credit note root with an invoice's type code",
+         invoice("<cbc:CreditNoteTypeCode>380</cbc:CreditNoteTypeCode>", "CreditNote"), "CreditNoteTypeCode: 380",
+         true, 1},
+        {"prefixed credit note root, type code without prefix",
+         "<?xml version=\"1.0\"?>\n<cn:CreditNote xmlns:cn=\"urn:x\" " + kNs +
+             ">\n<CreditNoteTypeCode>381</CreditNoteTypeCode>\n</cn:CreditNote>",
+         "CreditNoteTypeCode: 381", true, 1},
+        {"an invoice's CreditNoteTypeCode is not its type code",
+         invoice("<cbc:CreditNoteTypeCode>381</cbc:CreditNoteTypeCode>"), "InvoiceTypeCode: ", false, 0},
+        {"a root merely containing the word is no credit note",
+         invoice("<cbc:ID>1</cbc:ID>", "CreditNoteInvoice"), "InvoiceTypeCode: ", false, 0},
         {"second line with CREDIT: marked, and the line twice",
          "<?xml version=\"1.0\"?>\n<!-- CREDIT NOTE -->\n<CreditNote " + kNs + "><cbc:ID>1</cbc:ID></CreditNote>",
-         "InvoiceTypeCode: ", true, 2},
-        {"one-line document never matches the second line",
+         "CreditNoteTypeCode: ", true, 2},
+        {"one-line credit note: marked by its root",
          "<?xml version=\"1.0\"?><CreditNote " + kNs + "><cbc:Note>CREDIT</cbc:Note></CreditNote>",
+         "CreditNoteTypeCode: ", true, 1},
+        {"one-line invoice never matches the second line",
+         "<?xml version=\"1.0\"?><Invoice " + kNs + "><cbc:Note>CREDIT</cbc:Note></Invoice>",
          "InvoiceTypeCode: ", false, 0},
     };
     for (const auto& c : cases) {
@@ -399,13 +416,43 @@ TEST(UblReader, InvoiceLinesFillTheGridInTestOrder) {
     EXPECT_EQ(std::vector<std::string>(from, v.memo.end()), expected);
 }
 
+// A credit note's lines are CreditNoteLine elements with a CreditedQuantity;
+// an InvoicedQuantity inside them is not the credited quantity.
+TEST(UblReader, CreditNoteLinesFillTheGridWithTheCreditedQuantity) {
+    const std::string lines =
+        "<cac:CreditNoteLine><cbc:ID>1</cbc:ID><cbc:CreditedQuantity unitCode=\"C62\">-2</cbc:CreditedQuantity>"
+        "<cbc:LineExtensionAmount currencyID=\"EUR\">-20</cbc:LineExtensionAmount>"
+        "<cac:Item><cbc:Name>Returned paper</cbc:Name></cac:Item>"
+        "<cac:Price><cbc:PriceAmount currencyID=\"EUR\">10</cbc:PriceAmount></cac:Price></cac:CreditNoteLine>"
+        "<cac:CreditNoteLine><cbc:ID>2</cbc:ID><cbc:InvoicedQuantity>7</cbc:InvoicedQuantity>"
+        "<cbc:CreditedQuantity>3</cbc:CreditedQuantity></cac:CreditNoteLine>"
+        "<cac:CreditNoteLine/>";
+    const Viewed v = read(invoice("<cbc:CreditNoteTypeCode>381</cbc:CreditNoteTypeCode>" + lines, "CreditNote"));
+    ASSERT_EQ(v.lines.size(), 2u);
+    const InvoiceLineRow row1 = {"1", "-2", "-20", "", "", "", "", "", "", "", "Returned paper", "", "10", ""};
+    EXPECT_EQ(v.lines[0], row1);
+    EXPECT_EQ(v.lines[1][1], "3");
+    EXPECT_TRUE(hasLine(v, "CreditNoteLine/ID: 1"));
+    EXPECT_TRUE(hasLine(v, "CreditNoteLine/CreditedQuantity: -2"));
+    EXPECT_TRUE(hasLine(v, "CreditNoteLine/LineExtensionAmount: -20"));
+    EXPECT_TRUE(hasLine(v, "<CreditNoteLine> " + mark("Not available")));
+
+    // Lines of the other kind are not the document's lines.
+    EXPECT_TRUE(read(invoice(lines)).lines.empty());
+    EXPECT_TRUE(read(invoice("<cac:InvoiceLine><cbc:ID>1</cbc:ID><cbc:InvoicedQuantity>1</cbc:InvoicedQuantity>"
+                             "</cac:InvoiceLine>",
+                             "CreditNote"))
+                    .lines.empty());
+}
+
 TEST(UblReader, InvoiceLineEdgeCases) {
     {
-        SCOPED_TRACE("credit-note lines are not invoice lines");
+        SCOPED_TRACE("a credit note's lines are its own, not invoice lines");
         const Viewed v = read(invoice("<cac:CreditNoteLine><cbc:ID>1</cbc:ID><cbc:CreditedQuantity>1</cbc:CreditedQuantity>"
                                        "</cac:CreditNoteLine>",
                                        "CreditNote"));
-        EXPECT_TRUE(v.lines.empty());
+        ASSERT_EQ(v.lines.size(), 1u);
+        EXPECT_TRUE(hasLine(v, "CreditNoteLine/ID: 1"));
         EXPECT_FALSE(hasLine(v, "InvoiceLine/ID: 1"));
     }
     {

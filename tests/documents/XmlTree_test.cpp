@@ -314,3 +314,45 @@ TEST(XmlTree, SpansOfUtf16DocumentsCountBytesAndLines) {
     EXPECT_EQ(tree.span(1).firstLine, 2u);
     EXPECT_EQ(tree.span(1).lastLine, 2u);
 }
+
+// The check before saving: the reader's own line, column (just after the
+// offending character for a bare "&") and message, the same
+// encodings as parsing, and nothing for a well-formed document.
+TEST(XmlTree, WellFormednessProblemsSayWhereAndWhy) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::uint64_t line, column;  // 0: well-formed
+        const char* message;
+    };
+    std::string utf16 = "\xFF\xFE";
+    for (char c : std::string("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n<r>\r\n&</r>")) utf16 += {c, '\0'};
+    const Case cases[] = {
+        {"well-formed", "<?xml version=\"1.0\"?>\n<r><a>1 &amp; 2</a></r>\n", 0, 0, ""},
+        {"Latin-1 declared", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<r>Li\xE8ge</r>", 0, 0, ""},
+        {"bare ampersand", "<?xml version=\"1.0\"?>\n<r>\n  <a>Tom & Jerry</a>\n</r>\n", 3, 11,
+         "not well-formed (invalid token)"},
+        {"mismatched tag", "<r>\n<a></b>\n</r>", 2, 6, "mismatched tag"},
+        {"empty", "", 1, 1, "no element found"},
+        {"two roots", "<r/>\n<s/>", 2, 1, "junk after document element"},
+        {"UTF-16 with a bare ampersand", utf16, 3, 2, "not well-formed (invalid token)"},
+    };
+    for (const Case& c : cases) {
+        const std::optional<XmlProblem> problem = findXmlProblem(c.bytes);
+        if (c.line == 0) {
+            EXPECT_FALSE(problem) << c.name;
+            continue;
+        }
+        ASSERT_TRUE(problem) << c.name;
+        EXPECT_EQ(problem->line, c.line) << c.name;
+        EXPECT_EQ(problem->column, c.column) << c.name;
+        EXPECT_EQ(problem->message, c.message) << c.name;
+        // Parsing refuses the same bytes with the same place.
+        try {
+            XmlTree::parse(c.bytes);
+            ADD_FAILURE() << c.name << ": parsed";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find("line " + std::to_string(c.line)), std::string::npos) << e.what();
+        }
+    }
+}

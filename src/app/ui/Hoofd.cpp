@@ -5,6 +5,7 @@
 #include "base/PrivateFolder.h"
 #include "app/ui/over.h"
 #include "base/ui/Controls.h"
+#include "base/ui/ElidedLabel.h"
 #include "base/ui/StringGrid.h"
 #include "documents/UblReader.h"
 #include "documents/VatReader.h"
@@ -126,9 +127,10 @@ TForm1::TForm1(std::unique_ptr<Prompts> prompts, TForm1Options options, QWidget*
     auto* status = new QHBoxLayout(Panel7);
     status->setContentsMargins(2, 2, 2, 2);
     L_UBLVersion = label("L_UBLVersion", QStringLiteral("UBL/PEPPOL version:"), Panel7);
-    Label10 = label("Label10", QStringLiteral("-"), Panel7);
+    // The version and profile come from the document: shortened, never widening the window.
+    Label10 = elidedLabel("Label10", QStringLiteral("-"), Panel7);
     L_Created = label("L_Created", QStringLiteral("Created with "), Panel7);
-    Label32 = label("Label32", QStringLiteral("-"), Panel7);
+    Label32 = elidedLabel("Label32", QStringLiteral("-"), Panel7);
     setBold(Label10);
     setBold(Label32);
     status->addWidget(L_UBLVersion);
@@ -317,6 +319,8 @@ void TForm1::buildIdentityTab() {
     L_UBLInfo = label("L_UBLInfo", QStringLiteral("UBL/PePPol information:"), TabPersoon);
     layout->addWidget(L_UBLInfo);
     Memo2 = new MemoView(TabPersoon);
+    // A few lines at least: the window's minimum height fits a 600-pixel screen.
+    Memo2->setMinimumHeight(40);
     layout->addWidget(Memo2, 1);
     PageControl1->addTab(TabPersoon, QStringLiteral("Identity"));
 }
@@ -557,11 +561,13 @@ void TForm1::MI_QuitClick() {
 // ---- opening ----
 
 void TForm1::MI_OpenClick() {
+    // Asked before a file is picked: No keeps the edits and shows no dialog.
+    if (!mayDiscardChanges()) return;
     const auto chosen = prompts_->chooseOpenFile(Vertaal("Open"), std::string());
     if (!chosen) return;
     BusyCursor busy;
     QApplication::processEvents();
-    openDocument(*chosen);
+    openAgreed(*chosen);
 }
 
 void TForm1::MI_CloseClick() { LeegmakenenSluitenUBL(); }

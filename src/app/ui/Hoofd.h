@@ -103,6 +103,8 @@ public:
                 throw std::runtime_error(refusalText(e));
             }
         });
+        // Any command may have opened, changed or saved the document.
+        refreshWindowTitle();
     }
     std::string refusalText(const FileRefused& refused);  // the error box's text
 
@@ -124,11 +126,24 @@ public:
     // (benchmarks, tests): its text and tree are shown, the rest is left to
     // ToonPDF and ToonUBLGegevens.
     void setDocument(OpenedDocument document);
-    // The open sequence: the unsaved-changes question, LeegmakenenSluitenUBL,
-    // OpenUBL with its questions, ToonPDF, ToonUBLGegevens.
+    // The open sequence: the unsaved-changes question, then openAgreed.
     void openDocument(const std::string& path);
-    // Loads, recognises and parses a file; true when a document was parsed.
-    bool OpenUBL(const std::string& FileName);
+    // The open sequence once unsaved changes may be discarded. The file is read
+    // and recognised beside the current document; a question answered No
+    // ("open the PDF instead?", "open it anyway?") leaves the current document
+    // and every view as they were. Otherwise every view of the current document
+    // is cleared first: a file that cannot be read leaves the window empty, one
+    // that does not parse shows only its own text, a PDF shows only itself, and
+    // a parsed document is shown by ToonPDF and ToonUBLGegevens.
+    void openAgreed(const std::string& path);
+    // Empties every view of the document: boxes, header, grid, memos, text,
+    // tree, preview, declaration panel, colours and heading.
+    void clearDocumentViews();
+    // The invoice box's heading: "CREDIT NOTE" for a credit note, else "INVOICE".
+    void showDocumentHeading(bool credit);
+    // The window title: the open file's name, "*" after it while there are
+    // unsaved changes, then the program's name.
+    void refreshWindowTitle();
     // LeegmakenenSluitenUBL: empties the document fields before an open.
     void LeegmakenenSluitenUBL();
     // FillXMLTree: shows a parsed document in TreeView1.
@@ -183,6 +198,9 @@ public:
     void CB_WordwrapChange();   // wrap the raw text or not
     void MI_SaveClick();        // write the document text to the file opened
     void MI_SaveAsClick();      // write the document text to a chosen file
+    // Before a save: true when the document text is well-formed XML or the user
+    // agrees to save it as it is.
+    bool maySaveText();
     bool expertMode() const { return expertMode_; }  // the raw-text view accepts typing
     // Before the document is thrown away (open, quit, close): true when nothing
     // is unsaved or the user agrees to discard it. Text typed into a party box

@@ -15,7 +15,11 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QFile>
 #include <QTabWidget>
+
+#include <exception>
+#include <filesystem>
 
 namespace kivora {
 
@@ -43,44 +47,122 @@ void TForm1::setDocument(OpenedDocument document) {
 }
 
 void TForm1::openDocument(const std::string& path) {
-    // Unsaved edits are only thrown away on the user's Yes; the new text starts unchanged.
+    // Unsaved edits are only thrown away on the user's Yes.
     if (!mayDiscardChanges()) return;
-    document_.changed = false;
-    document_.path = path;
-    LeegmakenenSluitenUBL();
-    if (OpenUBL(document_.path)) {
-        ToonPDF();
-        ToonUBLGegevens();
+    openAgreed(path);
+}
+
+void TForm1::openAgreed(const std::string& path) {
+    // The new document is read beside the current one, which stays whole
+    // until the new one takes its place.
+    OpenedDocument next;
+    DocumentBytes bytes;
+    try {
+        bytes = readDocument(next, path);
+    } catch (...) {
+        // Nothing of the previous document stays beside the error.
+        clearDocumentViews();
+        document_.path.clear();
+        document_.kind = DocumentKind::Unknown;
+        refreshWindowTitle();
+        throw;
     }
+    if (!next.text.empty() && next.kind == DocumentKind::Pdf) {
+        if (!prompts_->confirm(Vertaal("File is not regconized as an UBL or PePPoL file, but looks like a PDF.") +
+                               "\r\r" + Vertaal("Do you wish to try to open the PDF instead?")))
+            return;
+        clearDocumentViews();
+        document_.path = path;
+        document_.kind = DocumentKind::Pdf;
+        refreshWindowTitle();
+        showPdfFile(path);
+        return;
+    }
+    if (!next.text.empty() && next.kind != DocumentKind::Xml &&
+        !prompts_->confirm(Vertaal("File is not regconized as an UBL or PePPoL file.") + "\r\r" +
+                           Vertaal("Do you still want to try to open the document?")))
+        return;
+
+    // From here on the new file is the window's document.
+    std::exception_ptr parseError;
+    if (!next.text.empty()) {
+        try {
+            parseDocument(next, bytes.view());
+        } catch (...) {
+            parseError = std::current_exception();
+        }
+    }
+    clearDocumentViews();
+    next.tempFolder = document_.tempFolder;
+    next.tempPdfName = document_.tempPdfName;
+    next.tempPdfPath = document_.tempPdfPath;
+    document_ = std::move(next);
+    Memo1->refresh();
+    refreshWindowTitle();
+    // A file that does not parse is shown as its own text only, with the
+    // reader's message; an empty file shows nothing.
+    if (parseError) std::rethrow_exception(parseError);
+    if (!document_.tree) return;
+    FillXMLTree(document_.tree);
+    Recente_VoegToe(document_.path);
+    Recente_MaakMenu();
+    ToonPDF();
+    ToonUBLGegevens();
+}
+
+void TForm1::clearDocumentViews() {
+    LeegmakenenSluitenUBL();
+    FillXMLTree(nullptr);
+    document_.tree.reset();
+    document_.reading = std::monostate{};
+    // The preview and its temporary copy.
+    releasePdfDocument();
+    pdf_->clearPdf();
+    deleteTempPdf(document_);
+    document_.pdfBytes.reset();
+    lblPreviewStatus()->setText(QStringLiteral("-"));
+    // The header, the status strip and the document's colours and heading.
+    for (QLabel* l : {Label10, Label32, Label12, Label14, Label16}) {
+        l->setText(QStringLiteral("-"));
+        setLabelColour(l, std::nullopt);
+    }
+    LB_TaxCategory->setText(QStringLiteral("-"));
+    showDocumentHeading(false);
+    setPanelColour(kNormalColour);
+    // The declaration panel and the window's invoice state (its tab is left first,
+    // so hiding it does not pick another tab).
+    if (PageControl1->currentWidget() == TabSheet2) PageControl1->setCurrentWidget(TabPersoon);
+    {
+        const FlagScope filling = declarations_->filling();
+        declarations_->clearDeclaration();
+    }
+    declarations_->hide();
+    P_Supplier->setText(fromUtf8(Vertaal("Supplier")));
+    P_Customer->setText(fromUtf8(Vertaal("Customer")));
+    MI_SaveAs->setEnabled(true);
+    PageControl1->setTabVisible(PageControl1->indexOf(TabFactuur), true);
+    PageControl1->setTabVisible(PageControl1->indexOf(TabSheet2), false);
+    // What was unsaved is gone with the views.
+    document_.changed = false;
+}
+
+void TForm1::showDocumentHeading(bool credit) {
+    Facturatiegegevens->setText(fromUtf8(Vertaal(credit ? "CREDIT NOTE" : "INVOICE")));
+}
+
+void TForm1::refreshWindowTitle() {
+    const QString program = QStringLiteral("Veltra Kivora");
+    if (document_.path.empty()) {
+        setWindowTitle(program);
+        return;
+    }
+    const std::string name = std::filesystem::path(document_.path).filename().string();
+    setWindowTitle(QFile::decodeName(QByteArray::fromStdString(name)) +
+                   (document_.changed ? QStringLiteral("*") : QString()) + QStringLiteral(" \u2014 ") + program);
 }
 
 std::string TForm1::refusalText(const FileRefused& refused) {
     return Vertaal(FileRefused::text(refused.reason())) + "\r\r" + refused.path();
-}
-
-bool TForm1::OpenUBL(const std::string& FileName) {
-    const DocumentBytes bytes = readDocument(document_, FileName);
-    Memo1->refresh();
-    if (document_.text.empty()) return false;
-
-    if (document_.kind != DocumentKind::Xml) {
-        releasePdfDocument();
-        deleteTempPdf(document_);
-        if (document_.kind == DocumentKind::Pdf) {
-            if (prompts_->confirm(Vertaal("File is not regconized as an UBL or PePPoL file, but looks like a PDF.") +
-                                  "\r\r" + Vertaal("Do you wish to try to open the PDF instead?")))
-                showPdfFile(FileName);
-            return false;
-        }
-        if (!prompts_->confirm(Vertaal("File is not regconized as an UBL or PePPoL file.") + "\r\r" +
-                               Vertaal("Do you still want to try to open the document?")))
-            return false;
-    }
-    parseDocument(document_, bytes.view());
-    FillXMLTree(document_.tree);
-    Recente_VoegToe(document_.path);
-    Recente_MaakMenu();
-    return true;
 }
 
 void TForm1::FillXMLTree(std::shared_ptr<const XmlTree> document) { TreeView1->xmlModel()->setTree(std::move(document)); }
@@ -154,6 +236,7 @@ void TForm1::ToonUBLGegevens() {
     LB_TaxCategory->setText(fromUtf8(v.taxCategoryCaption));
 
     setPanelColour(v.credit ? kCreditColour : kNormalColour);
+    showDocumentHeading(v.credit);
 }
 
 void TForm1::ToonVATConsignmentGegevens() {

@@ -4,6 +4,7 @@
 
 #include "base/Files.h"
 #include "documents/DocumentText.h"
+#include "documents/XmlTree.h"
 #include "base/ui/Controls.h"
 #include "documents/ui/DocumentView.h"
 #include "editing/AttachmentBlock.h"
@@ -27,6 +28,15 @@ namespace {
 const char* const kNotPdf = "The chosen file is not a PDF.";
 const char* const kNoPages = "The PDF document has no pages.";
 const char* const kUnsaved = "The document has unsaved changes. Discard them?";
+const char* const kNotWellFormed = "The document is not well-formed XML (line %1: %2). Save anyway?";
+const char* const kReplaceFile = "A file with this name already exists. Replace it?";
+
+// text with "%1" and "%2" replaced by first and second.
+std::string fillIn(std::string text, const std::string& first, const std::string& second) {
+    if (const std::size_t at = text.find("%1"); at != std::string::npos) text.replace(at, 2, first);
+    if (const std::size_t at = text.find("%2"); at != std::string::npos) text.replace(at, 2, second);
+    return text;
+}
 
 // Keeps a tool button disabled while its handler runs, and enables it on every way out.
 class DisabledWhileRunning {
@@ -71,8 +81,12 @@ void TForm1::setupEditing() {
     connect(party_.get(), &PartyBoxes::documentEdited, this, [this] {
         Memo1->refresh();
         document_.changed = true;
+        refreshWindowTitle();
     });
-    connect(Memo1, &DocumentView::textEdited, this, [this] { document_.changed = true; });
+    connect(Memo1, &DocumentView::textEdited, this, [this] {
+        document_.changed = true;
+        refreshWindowTitle();
+    });
     connect(SB_RemovePDF(), &QToolButton::clicked, this, [this] { guard([&] { SB_RemovePDFClick(); }); });
     connect(SB_ReplacePDF(), &QToolButton::clicked, this, [this] { guard([&] { SB_ReplacePDFClick(); }); });
     connect(SB_ExpertMode, &QToolButton::clicked, this, [this] { guard([&] { SB_ExpertModeClick(); }); });
@@ -87,7 +101,8 @@ bool TForm1::mayDiscardChanges() {
     finishPendingPartyEdits();
     if (!document_.changed) return true;
     ArrowWhileAsking arrow;
-    return prompts().confirm(Vertaal(kUnsaved));
+    // Enter keeps the edits.
+    return prompts().confirmDefaultNo(Vertaal(kUnsaved));
 }
 
 // ---- attachment block ----
@@ -166,9 +181,19 @@ void TForm1::CB_WordwrapChange() { Memo1->setNoWordWrap(CB_Wordwrap->isChecked()
 
 // ---- saving ----
 
+bool TForm1::maySaveText() {
+    const std::optional<XmlProblem> problem = findXmlProblem(document_.text.toBytes());
+    if (!problem) return true;
+    ArrowWhileAsking arrow;
+    return prompts().confirmDefaultNo(
+        fillIn(Vertaal(kNotWellFormed), std::to_string(problem->line), problem->message));
+}
+
 void TForm1::MI_SaveClick() {
     finishPendingPartyEdits();
-    if (document_.path.empty()) return;  // no document was opened
+    // No document was opened, or a PDF was: there is no text to write.
+    if (document_.path.empty() || document_.kind == DocumentKind::Pdf) return;
+    if (!maySaveText()) return;
     BusyCursor busy;
     saveDocumentText(document_.text, document_.path);
     document_.changed = false;
@@ -176,11 +201,22 @@ void TForm1::MI_SaveClick() {
 
 void TForm1::MI_SaveAsClick() {
     finishPendingPartyEdits();
-    const auto chosen = prompts().chooseSaveFile(std::string(), std::string(), SaveDialog1FileName);
+    // Nothing opened, or a PDF shown by itself: there is no text to write.
+    if ((document_.path.empty() && document_.text.empty()) || document_.kind == DocumentKind::Pdf) return;
+    if (!maySaveText()) return;
+    // The dialog starts in the document's folder with its name, and asks
+    // itself before the name of an existing file is returned.
+    const auto chosen = prompts().chooseSaveFile(std::string(), std::string(), document_.path);
     if (!chosen) return;
     SaveDialog1FileName = *chosen;
+    // ".xml" appended: a name the dialog did not ask about.
+    const std::string target = saveAsName(*chosen);
+    std::error_code ec;
+    if (target != *chosen && std::filesystem::exists(target, ec) &&
+        !prompts().confirmDefaultNo(Vertaal(kReplaceFile) + "\r\r" + target))
+        return;
     BusyCursor busy;
-    saveDocumentText(document_.text, saveAsName(*chosen));
+    saveDocumentText(document_.text, target);
     document_.changed = false;
 }
 

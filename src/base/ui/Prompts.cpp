@@ -16,9 +16,14 @@ QString message(const std::string& s) {
 }
 // A box whose text is shown as plain text: messages carry document, file and
 // server text, which must never render as markup or open links.
-int showBox(QWidget* parent, QMessageBox::Icon icon, const std::string& text, QMessageBox::StandardButtons buttons) {
+int showBox(QWidget* parent, QMessageBox::Icon icon, const std::string& text, QMessageBox::StandardButtons buttons,
+            QMessageBox::StandardButton defaultButton = QMessageBox::NoButton) {
     QMessageBox box(icon, QStringLiteral("Veltra Kivora"), message(text), buttons, parent);
     box.setTextFormat(Qt::PlainText);
+    if (defaultButton != QMessageBox::NoButton) {
+        box.setDefaultButton(defaultButton);
+        box.setEscapeButton(defaultButton);
+    }
     return box.exec();
 }
 } // namespace
@@ -31,6 +36,11 @@ bool QtPrompts::confirm(const std::string& text) {
     return showBox(parent_, QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
+bool QtPrompts::confirmDefaultNo(const std::string& text) {
+    return showBox(parent_, QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
+           QMessageBox::Yes;
+}
+
 void QtPrompts::error(const std::string& text) { showBox(parent_, QMessageBox::Critical, text, QMessageBox::Ok); }
 
 std::optional<std::string> QtPrompts::chooseOpenFile(const std::string& title, const std::string& filter) {
@@ -41,9 +51,8 @@ std::optional<std::string> QtPrompts::chooseOpenFile(const std::string& title, c
 
 std::optional<std::string> QtPrompts::chooseSaveFile(const std::string& title, const std::string& filter,
                                                      const std::string& suggestedName) {
-    // Replacing an existing file is not asked about, as the save commands expect.
-    const QString f = QFileDialog::getSaveFileName(parent_, q(title), q(suggestedName), q(filter), nullptr,
-                                                   QFileDialog::DontConfirmOverwrite);
+    // The dialog's own question before an existing file is chosen.
+    const QString f = QFileDialog::getSaveFileName(parent_, q(title), q(suggestedName), q(filter));
     if (f.isEmpty()) return std::nullopt;
     return f.toStdString();
 }
@@ -64,7 +73,8 @@ std::optional<std::string> ScriptedPrompts::chooseOpenFile(const std::string&, c
 }
 
 std::optional<std::string> ScriptedPrompts::chooseSaveFile(const std::string&, const std::string&,
-                                                           const std::string&) {
+                                                           const std::string& suggestedName) {
+    suggestedSaveNames.push_back(suggestedName);
     if (saveFiles.empty()) return std::nullopt;
     auto f = saveFiles.front();
     saveFiles.pop_front();

@@ -1,5 +1,6 @@
 #include "pdf/ui/PdfPane.h"
 
+#include "base/ui/ElidedLabel.h"
 #include "base/ui/Controls.h"
 #include "base/ui/PaneHost.h"
 #include "pdf/ui/PdfSurfaceWidget.h"
@@ -169,7 +170,8 @@ void PdfPane::build() {
     bottom->setSpacing(2);
     hBar_ = new QScrollBar(Qt::Horizontal, panel21_);
     hBar_->setObjectName(QStringLiteral("HScrollBar"));
-    status_ = label("lblPreviewStatus", QStringLiteral("-"), panel21_);
+    // A file path of any length: shortened in the middle, whole in the tooltip.
+    status_ = elidedLabel("lblPreviewStatus", QStringLiteral("-"), panel21_, Qt::ElideMiddle);
     status_->setAlignment(Qt::AlignCenter);
     bottom->addWidget(hBar_);
     bottom->addWidget(status_);

@@ -160,7 +160,7 @@ TEST_F(DocumentsWindowTest, OtherRootShowsTheMessageAndNothingElse) {
     EXPECT_EQ(invalidRootMessages(), 1);
     EXPECT_EQ(text("Edit1"), "");
     EXPECT_EQ(text("LB_TaxCategory"), "-");
-    EXPECT_EQ(text("Label12"), "INV-42") << "header labels keep the previous document's values";
+    EXPECT_EQ(text("Label12"), "-") << "nothing of the previous document stays";
     EXPECT_TRUE(byName<MemoView>("Memo2")->toPlainText().isEmpty());
 }
 

@@ -93,15 +93,17 @@ TEST_F(MainWindowTest, OpenSequenceAnswersTheTwoQuestions) {
     const std::string unknownQuestion =
         "File is not regconized as an UBL or PePPoL file.\r\rDo you still want to try to open the document?";
     // After the question: what the PDF step and the interpretation then report.
+    // No keeps the document on screen as it was; a PDF opened itself shows no XML.
     struct Case {
         const char* name; std::string bytes; bool answer; std::string question; std::string root; std::size_t lines;
         std::vector<std::string> laterMessages; std::size_t errors;
     };
+    const std::string firstRoot = "Invoice a=\"1\" b=\"2\"";
     const std::vector<Case> cases = {
-        {"pdf, No", "%PDF-1.7\n%rest\n", false, pdfQuestion, "Invoice a=\"1\" b=\"2\"", 2, {}, 0},
-        // A file that only starts like a PDF: the PDF library's error box; the tree stays.
-        {"pdf, Yes: previous tree stays", "%PDF-1.7\n", true, pdfQuestion, "Invoice a=\"1\" b=\"2\"", 1, {}, 1},
-        {"no declaration, No", "<Other/>\n", false, unknownQuestion, "Invoice a=\"1\" b=\"2\"", 1, {}, 0},
+        {"pdf, No: the document stays", "%PDF-1.7\n%rest\n", false, pdfQuestion, firstRoot, 4, {}, 0},
+        // A file that only starts like a PDF: the PDF library's error box; no XML view keeps anything.
+        {"pdf, Yes: the XML views are cleared", "%PDF-1.7\n", true, pdfQuestion, "", 0, {}, 1},
+        {"no declaration, No: the document stays", "<Other/>\n", false, unknownQuestion, firstRoot, 4, {}, 0},
         {"no declaration, Yes: parsed", "<Other x=\"1\"/>\n", true, unknownQuestion, "Other x=\"1\"", 1,
          {"Something went wrong.", "Na Valid XML UBL/PePPoL for this viewer"}, 0},
     };
@@ -119,8 +121,9 @@ TEST_F(MainWindowTest, OpenSequenceAnswersTheTwoQuestions) {
         EXPECT_EQ(prompts_->errors.size(), c.errors) << c.name;
         EXPECT_EQ(rootCaption(), c.root) << c.name;
         EXPECT_EQ(f.document().text.count(), c.lines) << c.name;
-        EXPECT_EQ(f.edit(1)->text(), "") << c.name;
-        EXPECT_EQ(f.document().path, (dir_ / "case.bin").string()) << c.name;
+        const bool kept = !c.answer;
+        EXPECT_EQ(f.edit(1)->text(), kept ? "typed" : "") << c.name;
+        EXPECT_EQ(f.document().path, kept ? first : (dir_ / "case.bin").string()) << c.name;
     }
 }
 
@@ -129,19 +132,20 @@ TEST_F(MainWindowTest, EmptyMalformedAndUnreadableFilesKeepTheWindowUsable) {
     f.openDocument(write("good.xml", kInvoice));
     prompts_->messages.clear();
 
-    // Empty file: nothing shown, no message, the previous tree stays.
+    // Empty file: nothing shown, no message, nothing of the previous document.
     f.guard([&] { f.openDocument(write("empty.xml", "")); });
     EXPECT_TRUE(prompts_->messages.empty());
     EXPECT_TRUE(prompts_->errors.empty());
     EXPECT_EQ(f.document().text.count(), 0u);
-    EXPECT_EQ(rootCaption(), "Invoice a=\"1\" b=\"2\"");
+    EXPECT_EQ(rootCaption(), "");
 
-    // Malformed XML: the reader's message, the text shown, the previous tree kept.
+    // Malformed XML: the reader's message, the file's text shown, the previous tree gone.
+    f.openDocument(write("good.xml", kInvoice));
     f.guard([&] { f.openDocument(write("bad.xml", "<?xml version=\"1.0\"?>\n<a>\n<b></a>\n")); });
     ASSERT_EQ(prompts_->errors.size(), 1u);
     EXPECT_NE(prompts_->errors[0].find("line 3"), std::string::npos) << prompts_->errors[0];
     EXPECT_EQ(f.document().text.count(), 3u);
-    EXPECT_EQ(rootCaption(), "Invoice a=\"1\" b=\"2\"");
+    EXPECT_EQ(rootCaption(), "");
 
     // Unreadable file: the system's reason, the document text empty.
     f.guard([&] { f.openDocument((dir_ / "vanished.xml").string()); });

@@ -408,9 +408,11 @@ TEST_F(PdfPaneTest, PdfFileIsShownDirectlyOnYes) {
     EXPECT_NE(form_->document().tempPdfPath, path);
     EXPECT_EQ(form_->document().path, path);
 
-    prompts_->answers.push_back(false);  // No: the pane is emptied
+    prompts_->answers.push_back(false);  // No: the PDF shown stays as it was
     open(path);
-    EXPECT_FALSE(form_->pdfPane().PdfDocument());
+    EXPECT_TRUE(form_->pdfPane().PdfDocument());
+    EXPECT_EQ(pageLabel(), "1/2");
+    EXPECT_EQ(read(form_->document().tempPdfPath), pdf);
 }
 
 TEST_F(PdfPaneTest, HeadlessExtractAndRender) {
