@@ -63,7 +63,7 @@ DeclaredEncoding declaredEncodingOf(std::string_view declaration) {
     if (name == "ISO-8859-1" || name == "ISO8859-1" || name == "ISO_8859-1" || name == "LATIN1" ||
         name == "LATIN-1" || name == "L1")
         return DeclaredEncoding::Latin1;
-    if (name == "WINDOWS-1252" || name == "CP1252") return DeclaredEncoding::Windows1252;
+    if (name == "WINDOWS-1252" || name == "CP1252" || name == "X-CP1252") return DeclaredEncoding::Windows1252;
     return DeclaredEncoding::Ascii;
 }
 
