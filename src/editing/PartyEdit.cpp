@@ -10,6 +10,8 @@ namespace kivora {
 
 const char* const kPartyNotWritten = "This value could not be written: its place in the document was not found.";
 const char* const kPartyAddressParts = "This address is made of several parts; change one part at a time.";
+const char* const kPartyAddressPartsWhat = "This address is made of several parts";
+const char* const kPartyAddressPartsHow = "change one part at a time.";
 
 namespace {
 

@@ -30,8 +30,12 @@ std::optional<PartyBox> partyBoxOf(int editNumber);
 
 // Shown (translated) when a changed box could not be written.
 extern const char* const kPartyNotWritten;
-// Shown (translated) when a changed street box changed more than one of the parts it shows.
+// Shown when a changed street box changed more than one of the parts it shows.
+// The language files cannot hold a semicolon in a text, so its two halves are
+// translated apart and joined by "; ".
 extern const char* const kPartyAddressParts;
+extern const char* const kPartyAddressPartsWhat;  // "This address is made of several parts"
+extern const char* const kPartyAddressPartsHow;   // "change one part at a time."
 
 // A typed VAT number as written: kept as typed, with every blank (space, tab) removed.
 std::string normaliseVatNumber(std::string_view text);

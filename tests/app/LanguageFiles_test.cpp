@@ -51,7 +51,7 @@ const char* const kTranslatedTexts[] = {
     "The PDF document has no pages.", "The chosen file is not a PDF.",
     // party boxes and the Edit menu
     "This value could not be written: its place in the document was not found.",
-    "This address is made of several parts; change one part at a time.", "&Edit",
+    "This address is made of several parts", "change one part at a time.", "&Edit",
     // the raw-text view's context menu and find bar
     "&Undo", "&Redo", "Cu&t", "&Copy", "&Paste", "Delete", "Select All", "&Find...", "Find:", "Not found",
     // start-up: the temporary and settings folders

@@ -121,7 +121,9 @@ void PartyBoxes::partyBoxDone(int editNumber) {
         emit documentEdited();
         break;
     case PartyEditOutcome::PlaceNotFound: host_.prompts().information(host_.Vertaal(kPartyNotWritten)); break;
-    case PartyEditOutcome::SeveralParts: host_.prompts().information(host_.Vertaal(kPartyAddressParts)); break;
+    case PartyEditOutcome::SeveralParts:
+        host_.prompts().information(host_.Vertaal(kPartyAddressPartsWhat) + "; " + host_.Vertaal(kPartyAddressPartsHow));
+        break;
     case PartyEditOutcome::Unchanged: break;
     }
 }

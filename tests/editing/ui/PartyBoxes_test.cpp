@@ -208,6 +208,15 @@ TEST_F(PartyBoxWindowTest, StreetOfSeveralPartsWithTwoPartsChangedIsRefused) {
               std::vector<std::string>{"This address is made of several parts; change one part at a time."});
     EXPECT_FALSE(f.document().changed);
     EXPECT_EQ(f.document().text.toBytes(), bytes);
+
+    // In Dutch, from the shipped language file.
+    f.AppDir = fs::path(KIVORA_FIXTURES).parent_path().parent_path().string() + "/";
+    f.Settings.Language = "NL";
+    prompts_->messages.clear();
+    typeInto(f.Edit2, QStringLiteral("Eikenlaan 4"));
+    tabOut(f.Edit2);
+    EXPECT_EQ(prompts_->messages, std::vector<std::string>{"Dit adres bestaat uit meerdere delen; verander "
+                                                           "\xC3\xA9\xC3\xA9n deel tegelijk."});
 }
 
 TEST_F(PartyBoxWindowTest, NameIntoAPartyWithoutOneIsInsertedAndTheContactKeepsItsName) {
