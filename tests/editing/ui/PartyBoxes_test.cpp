@@ -10,6 +10,7 @@
 #include "../../pdf/MakePdf.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTest>
@@ -373,6 +374,28 @@ TEST_F(PartyBoxWindowTest, UndoAndRedoTakePartyAndAttachmentEditsBackAndForth) {
     f.MI_Quit->trigger();
     EXPECT_EQ(unsavedQuestions(), 0);
     EXPECT_FALSE(f.isVisible());
+    EXPECT_TRUE(prompts_->errors.empty());
+}
+
+TEST_F(PartyBoxWindowTest, ReplacingThePdfIsOneStepToUndo) {
+    const std::string pdf = testpdf::makePdf(1);
+    std::string block;
+    for (const std::string& line : attachmentBlockLines("first.pdf", pdf)) block += line + "\n";
+    openBytes("inv.xml", replaced(utf8Invoice(), "  <cac:AccountingSupplierParty>\n",
+                                  block + "  <cac:AccountingSupplierParty>\n"));
+    TForm1& f = *form_;
+    const std::vector<std::string> original = lines();
+    prompts_->openFiles.push_back(write("two.pdf", testpdf::makePdf(2)));
+    f.SB_ReplacePDF()->click();
+    ASSERT_NE(lines(), original);
+    ASSERT_EQ(f.lblPageCount()->text(), "1/2");
+
+    f.MI_Undo->trigger();
+    EXPECT_EQ(lines(), original);
+    EXPECT_FALSE(f.document().changed);
+    ASSERT_TRUE(f.document().pdfBytes);
+    EXPECT_EQ(*f.document().pdfBytes, pdf) << "the preview shows the PDF the text holds again";
+    EXPECT_EQ(f.lblPageCount()->text(), "1/1");
     EXPECT_TRUE(prompts_->errors.empty());
 }
 
