@@ -147,7 +147,7 @@ BENCHMARK(BM_ReplacePdfInWindow50MB)->Unit(benchmark::kMillisecond)->Iterations(
 void BM_PartyEditBesideA67MBLine(benchmark::State& state) {
     DocumentText text;
     text.loadBytes(document(bigPdf()));
-    for (auto _ : state) benchmark::DoNotOptimize(editPartyBox(text, 10, "NL123456789B01").complete);
+    for (auto _ : state) benchmark::DoNotOptimize(editPartyBox(text, 10, std::string_view(), "NL123456789B01"));
 }
 BENCHMARK(BM_PartyEditBesideA67MBLine)->Unit(benchmark::kMicrosecond);
 

@@ -22,13 +22,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     DocumentText text;
     text.loadBytes(document);
 
-    // The boxes that write lines: 1 … 24 (those without a line are refused by partyBoxOf).
-    (void)editPartyBox(text, selector % 26, box);
-    if (selector & 0x40) (void)editSupplierVatNumber(text, box);
-    if (selector & 0x80) (void)editCustomerVatNumber(text, box);
-    (void)normaliseVatNumber(box);
-    (void)companyIdLongForm(box);
-    (void)companyIdShortForm(box);
+    // The party boxes 1 … 10 (other numbers are refused by partyBoxOf), changed
+    // from what their place holds; a second edit over the first one's result.
+    const int number = selector % 12;
+    (void)findPartyPlaces(text, (selector & 0x40) ? Party::Customer : Party::Supplier);
+    (void)editPartyBox(text, number, std::string_view(), box);
+    if (selector & 0x80) (void)editPartyBox(text, number, box, normaliseVatNumber(box));
 
     // The attachment: taken out, then a new one with the box text as its bytes.
     AttachmentBounds bounds = scanAttachmentBounds(text);

@@ -1,9 +1,12 @@
 #pragma once
-// Party field edits: finishing one of the ten party boxes of the Identity tab
-// rewrites (or, for an emptied VAT number, deletes) lines of that party's
-// section in the document text. The edits work on lines, not on the XML: they
-// expect the party's opening tag alone on its line and each edited element on
-// a line of its own.
+// Party field edits: a party box of the Identity tab that the user changed
+// writes its new text back into the element its shown value was read from,
+// and nowhere else. A box left as it was shown writes nothing.
+//
+// The party is found in the document text by its element (any prefix, any
+// indentation); the elements below it are found by their place in the party
+// (Party/PartyName/Name, Party/PostalAddress/StreetName, …). An element can be
+// rewritten when its text content stands on one line without markup in it.
 
 #include "documents/DocumentText.h"
 
@@ -11,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kivora {
 
@@ -24,61 +28,50 @@ struct PartyBox {
 };
 std::optional<PartyBox> partyBoxOf(int editNumber);
 
-// Shown when a box's line cannot be found. Dutch, never translated; one CR
-// between its two sentences.
-extern const char* const kPartyEditMessage;
+// Shown (translated) when a changed box could not be written.
+extern const char* const kPartyNotWritten;
+// Shown when a changed street box changed more than one of the parts it shows.
+// The language files cannot hold a semicolon in a text, so its two halves are
+// translated apart and joined by "; ".
+extern const char* const kPartyAddressParts;
+extern const char* const kPartyAddressPartsWhat;  // "This address is made of several parts"
+extern const char* const kPartyAddressPartsHow;   // "change one part at a time."
 
-// A party's section: the lines after its opening line, up to the closing line
-// (not included) or, without one, to the end of the text.
-struct PartySection {
-    std::size_t opening = 0;  // the opening tag's line
-    std::size_t first = 0;    // opening + 1
-    std::size_t end = 0;      // the closing tag's line, or the line count
-};
-
-// The opening line is the first line that, stripped of bytes below 33 at both
-// ends and upper-cased, is the bare opening tag; the closing line likewise the
-// first later line that is the bare closing tag.
-std::optional<PartySection> findPartySection(const DocumentText& text, Party party);
-
-// The first line in [from, end) that contains the keyword (upper-cased test).
-std::optional<std::size_t> findElementLine(const DocumentText& text, std::size_t from, std::size_t end,
-                                           std::string_view upperKeyword);
-
-// Eight blanks, "<cbc:" element ">", the text escaped for XML, "</cbc:" element ">".
-std::string elementLine(std::string_view element, std::string_view text);
-
-// A typed VAT number: every "." and blank removed, ASCII letters upper-cased.
+// A typed VAT number as written: kept as typed, with every blank (space, tab) removed.
 std::string normaliseVatNumber(std::string_view text);
 
-// The company-ID lines written for a normalised VAT number V: eight blanks,
-// <cbc:CompanyID schemeID="PP:VAT"> with PP the first two bytes of V, then the
-// content and </cbc:CompanyID>. The long form holds V; the short form V from
-// its third byte on, at most 99 bytes. A multi-byte character is never cut in
-// two: the prefix takes the whole character, the short form stops before it.
-std::string companyIdLongForm(std::string_view vat);
-std::string companyIdShortForm(std::string_view vat);
-
-struct PartyEditResult {
-    bool complete = false;  // every line the box writes was found (otherwise the message is due)
-    bool changed = false;   // the document text now differs from before
+// One element below a party whose text can be rewritten in place.
+struct PartyValue {
+    std::string element;  // local name ("StreetName")
+    std::size_t line = 0;
+    std::size_t begin = 0;  // the content's bytes in the line
+    std::size_t end = 0;
+    std::string value;  // the content as UTF-8, references resolved
 };
 
-// Name, street, postal zone or city of a party: the element line in the
-// party's section is replaced by the built line; the name also rewrites every
-// registration-name line after it in the section.
-PartyEditResult editPartyLine(DocumentText& text, Party party, PartyField field, std::string_view boxText);
+// The places of a party's values in the text, found in one scan of the party's element.
+struct PartyPlaces {
+    bool found = false;                      // the party's element was found
+    std::optional<PartyValue> name;          // the last Party/PartyName/Name
+    bool nameElementPresent = false;         // a PartyName/Name exists (rewritable or not)
+    std::vector<PartyValue> street;          // StreetName, AdditionalStreetName, BuildingNumber in order
+    bool streetNotRewritable = false;        // one of the street parts spans lines or holds markup
+    std::optional<PartyValue> postalZone;    // Party/PostalAddress/PostalZone
+    std::optional<PartyValue> city;          // Party/PostalAddress/CityName
+    std::optional<PartyValue> companyId;     // the last Party/PartyTaxScheme/CompanyID
+    std::vector<PartyValue> registrationNames;  // Party/PartyLegalEntity/RegistrationName
+};
+PartyPlaces findPartyPlaces(const DocumentText& text, Party party);
 
-// The supplier's VAT number (already normalised): its first company-ID line in
-// the long form, or deleted when the number is empty.
-PartyEditResult editSupplierVatNumber(DocumentText& text, std::string_view vat);
+enum class PartyEditOutcome {
+    Unchanged,      // the box holds what it showed: nothing written
+    Written,        // the change is in the text
+    PlaceNotFound,  // the element to write was not found (or cannot be rewritten in place)
+    SeveralParts,   // a street built from several parts with more than one part changed
+};
 
-// The customer's VAT number (already normalised): the first company-ID line in
-// the long form and the next one in the short form, each deleted when the
-// number is empty. The first line stays rewritten when the second is missing.
-PartyEditResult editCustomerVatNumber(DocumentText& text, std::string_view vat);
-
-// Box EditN with its text (a VAT box's text normalised by the caller).
-PartyEditResult editPartyBox(DocumentText& text, int editNumber, std::string_view boxText);
+// Box EditN: `shown` is the text the box showed, `typed` the text it holds now
+// (a VAT box's already normalised). Unchanged when they are equal.
+PartyEditOutcome editPartyBox(DocumentText& text, int editNumber, std::string_view shown, std::string_view typed);
 
 } // namespace kivora

@@ -52,6 +52,9 @@ const char* const kTranslatedTexts[] = {
     // the invoice box's heading, and the questions before saving
     "INVOICE", "CREDIT NOTE", "The document is not well-formed XML (line %1: %2). Save anyway?",
     "A file with this name already exists. Replace it?",
+    // party boxes and the Edit menu
+    "This value could not be written: its place in the document was not found.",
+    "This address is made of several parts", "change one part at a time.", "&Edit",
     // the raw-text view's context menu and find bar
     "&Undo", "&Redo", "Cu&t", "&Copy", "&Paste", "Delete", "Select All", "&Find...", "Find:", "Not found",
     // start-up: the temporary and settings folders

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,213 +11,227 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-// Supplier section with tab indents, customer section with blanks; each
-// party has a name, an address, a tax-scheme company ID, a legal entity.
-const Lines kParties = {
-    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>",                           // 0
-    "<Invoice>",                                                             // 1
-    "\t<cac:AccountingSupplierParty>",                                       // 2
-    "\t\t<cac:Party>",                                                       // 3
-    "\t\t\t<cac:PartyName>",                                                 // 4
-    "\t\t\t\t<cbc:Name>Old Supplier</cbc:Name>",                             // 5
-    "\t\t\t</cac:PartyName>",                                                // 6
-    "\t\t\t<cac:PostalAddress>",                                             // 7
-    "\t\t\t\t<cbc:StreetName>Old Street 1</cbc:StreetName>",                 // 8
-    "\t\t\t\t<cbc:CityName>Gent</cbc:CityName>",                             // 9
-    "\t\t\t\t<cbc:PostalZone>9000</cbc:PostalZone>",                         // 10
-    "\t\t\t</cac:PostalAddress>",                                            // 11
-    "\t\t\t<cac:PartyTaxScheme>",                                            // 12
-    "\t\t\t\t<cbc:CompanyID>BE0123456789</cbc:CompanyID>",                   // 13
-    "\t\t\t</cac:PartyTaxScheme>",                                           // 14
-    "\t\t\t<cac:PartyLegalEntity>",                                          // 15
-    "\t\t\t\t<cbc:RegistrationName>Old Supplier NV</cbc:RegistrationName>",  // 16
-    "\t\t\t\t<cbc:CompanyID>0123456789</cbc:CompanyID>",                     // 17
-    "\t\t\t</cac:PartyLegalEntity>",                                         // 18
-    "\t\t</cac:Party>",                                                      // 19
-    "\t</cac:AccountingSupplierParty>",                                      // 20
-    "  <cac:AccountingCustomerParty>",                                       // 21
-    "    <cac:Party>",                                                       // 22
-    "      <cac:PartyName><cbc:Name>Old Customer</cbc:Name></cac:PartyName>",  // 23
-    "      <cac:PostalAddress>",                                             // 24
-    "          <cbc:StreetName>Kerkstraat 3</cbc:StreetName>",               // 25
-    "          <cbc:CityName>Antwerpen</cbc:CityName>",                      // 26
-    "          <cbc:PostalZone>2000</cbc:PostalZone>",                       // 27
-    "      </cac:PostalAddress>",                                            // 28
-    "      <cac:PartyTaxScheme>",                                            // 29
-    "          <cbc:CompanyID>BE0987654321</cbc:CompanyID>",                 // 30
-    "      </cac:PartyTaxScheme>",                                           // 31
-    "      <cac:PartyLegalEntity>",                                          // 32
-    "          <cbc:RegistrationName>Old Customer BV</cbc:RegistrationName>",  // 33
-    "          <cbc:CompanyID>0987654321</cbc:CompanyID>",                   // 34
-    "          <cbc:RegistrationName>Second Name</cbc:RegistrationName>",    // 35
-    "      </cac:PartyLegalEntity>",                                         // 36
-    "    </cac:Party>",                                                      // 37
-    "  </cac:AccountingCustomerParty>",                                      // 38
-    "</Invoice>",                                                            // 39
-};
-
 DocumentText textOf(const Lines& lines) {
     DocumentText t;
-    t.assign(lines);
+    std::string bytes;
+    for (const std::string& l : lines) bytes += l + "\n";
+    t.loadBytes(bytes);
     return t;
 }
 
-// Lines after an edit: replaced (text) or deleted (nullopt), by index of the original.
-Lines edited(const Lines& base, const std::map<std::size_t, std::optional<std::string>>& changes) {
-    Lines out;
-    for (std::size_t i = 0; i < base.size(); ++i) {
-        const auto c = changes.find(i);
-        if (c == changes.end()) out.push_back(base[i]);
-        else if (c->second) out.push_back(*c->second);
-    }
-    return out;
-}
-
-Lines with(Lines base, std::size_t index, std::string line) {
-    base[index] = std::move(line);
-    return base;
-}
-
-const std::string k8 = "        ";
-
-struct BoxCase {
-    const char* name;
-    Lines document;
-    int box;
-    std::string boxText;  // VAT boxes: already normalised
-    std::map<std::size_t, std::optional<std::string>> changes;
-    bool complete;
+// A supplier with trading and legal name differing, a street made of three
+// parts; a customer on few lines with a contact name and no party name.
+const Lines kParties = {
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>",                                   // 0
+    "<Invoice xmlns:cac=\"c\" xmlns:cbc=\"b\">",                                    // 1
+    "  <cac:AccountingSupplierParty>",                                              // 2
+    "    <cac:Party>",                                                              // 3
+    "      <cbc:EndpointID schemeID=\"0208\">0123456789</cbc:EndpointID>",          // 4
+    "      <cac:PartyName>",                                                        // 5
+    "        <cbc:Name>Lindenhof</cbc:Name>",                                       // 6
+    "      </cac:PartyName>",                                                       // 7
+    "      <cac:PostalAddress>",                                                    // 8
+    "        <cbc:StreetName>Main street</cbc:StreetName>",                         // 9
+    "        <cbc:BuildingNumber>1</cbc:BuildingNumber>",                           // 10
+    "        <cbc:AdditionalStreetName>Postbox 123</cbc:AdditionalStreetName>",     // 11
+    "        <cbc:CityName>Gent</cbc:CityName>",                                    // 12
+    "        <cbc:PostalZone>9000</cbc:PostalZone>",                                // 13
+    "      </cac:PostalAddress>",                                                   // 14
+    "      <cac:PartyTaxScheme>",                                                   // 15
+    "        <cbc:CompanyID>GB 175 2692 355</cbc:CompanyID>",                       // 16
+    "        <cac:TaxScheme><cbc:ID>VAT</cbc:ID></cac:TaxScheme>",                  // 17
+    "      </cac:PartyTaxScheme>",                                                  // 18
+    "      <cac:PartyLegalEntity>",                                                 // 19
+    "        <cbc:RegistrationName>Lindenhof BV</cbc:RegistrationName>",            // 20
+    "      </cac:PartyLegalEntity>",                                                // 21
+    "    </cac:Party>",                                                             // 22
+    "  </cac:AccountingSupplierParty>",                                             // 23
+    "  <cac:AccountingCustomerParty>",                                              // 24
+    "    <cac:Party>",                                                              // 25
+    "      <cbc:EndpointID schemeID=\"0208\">0987654321</cbc:EndpointID>",          // 26
+    "      <cac:PostalAddress><cbc:StreetName>Markt</cbc:StreetName><cbc:BuildingNumber>3</cbc:BuildingNumber>"
+    "</cac:PostalAddress>",                                                         // 27
+    "      <cac:PartyLegalEntity><cbc:RegistrationName>Café Het Hoekje VOF</cbc:RegistrationName>"
+    "</cac:PartyLegalEntity>",                                                      // 28
+    "      <cac:Contact>",                                                          // 29
+    "        <cbc:Name>Dhr. J BLOKKER</cbc:Name>",                                  // 30
+    "      </cac:Contact>",                                                         // 31
+    "    </cac:Party>",                                                             // 32
+    "  </cac:AccountingCustomerParty>",                                             // 33
+    "</Invoice>",                                                                   // 34
 };
-
-class PartyBoxes : public ::testing::TestWithParam<BoxCase> {};
 
 } // namespace
 
-TEST_P(PartyBoxes, RewriteTheirLineOrReportThatTheyCannot) {
-    const BoxCase& c = GetParam();
-    DocumentText text = textOf(c.document);
-    const PartyEditResult result = editPartyBox(text, c.box, c.boxText);
-    EXPECT_EQ(result.complete, c.complete);
-    const Lines expected = edited(c.document, c.changes);
-    EXPECT_EQ(text.lines(), expected);
-    EXPECT_EQ(result.changed, expected != c.document);
+TEST(PartyEditTest, BoxNumbersMapToPartiesAndFields) {
+    EXPECT_FALSE(partyBoxOf(0));
+    EXPECT_FALSE(partyBoxOf(11));
+    EXPECT_EQ(partyBoxOf(1)->party, Party::Supplier);
+    EXPECT_EQ(partyBoxOf(2)->field, PartyField::Street);
+    EXPECT_EQ(partyBoxOf(6)->party, Party::Customer);
+    EXPECT_EQ(partyBoxOf(10)->field, PartyField::VatNumber);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, PartyBoxes,
-    ::testing::Values(
-        // Each box, found, with exactly eight blanks and the text escaped.
-        BoxCase{"SupplierNameAndItsRegistrationName", kParties, 1, "Smith & Sons <BE>",
-                {{5, k8 + "<cbc:Name>Smith &amp; Sons &lt;BE&gt;</cbc:Name>"},
-                 {16, k8 + "<cbc:RegistrationName>Smith &amp; Sons &lt;BE&gt;</cbc:RegistrationName>"}},
-                true},
-        BoxCase{"SupplierStreet", kParties, 2, "Veldstraat 9", {{8, k8 + "<cbc:StreetName>Veldstraat 9</cbc:StreetName>"}}, true},
-        BoxCase{"SupplierPostalZoneEmptyKeepsTheLine", kParties, 3, "", {{10, k8 + "<cbc:PostalZone></cbc:PostalZone>"}}, true},
-        BoxCase{"SupplierCityUnchangedStillGetsEightBlanks", kParties, 4, "Gent", {{9, k8 + "<cbc:CityName>Gent</cbc:CityName>"}}, true},
-        BoxCase{"SupplierVatLongFormOnlyTheFirstCompanyId", kParties, 5, "NL123456789B01",
-                {{13, k8 + "<cbc:CompanyID schemeID=\"NL:VAT\">NL123456789B01</cbc:CompanyID>"}}, true},
-        BoxCase{"SupplierVatEmptyDeletesTheFirstCompanyId", kParties, 5, "", {{13, std::nullopt}}, true},
-        // The customer's name line shares its line with other tags: all of it is replaced.
-        BoxCase{"CustomerNameAndEveryRegistrationNameAfterIt", kParties, 6, "Klant",
-                {{23, k8 + "<cbc:Name>Klant</cbc:Name>"},
-                 {33, k8 + "<cbc:RegistrationName>Klant</cbc:RegistrationName>"},
-                 {35, k8 + "<cbc:RegistrationName>Klant</cbc:RegistrationName>"}},
-                true},
-        BoxCase{"CustomerStreet", kParties, 7, "Markt 1", {{25, k8 + "<cbc:StreetName>Markt 1</cbc:StreetName>"}}, true},
-        BoxCase{"CustomerPostalZone", kParties, 8, "2018", {{27, k8 + "<cbc:PostalZone>2018</cbc:PostalZone>"}}, true},
-        BoxCase{"CustomerCity", kParties, 9, "Mechelen", {{26, k8 + "<cbc:CityName>Mechelen</cbc:CityName>"}}, true},
-        BoxCase{"CustomerVatLongThenShortForm", kParties, 10, "BE0555666777",
-                {{30, k8 + "<cbc:CompanyID schemeID=\"BE:VAT\">BE0555666777</cbc:CompanyID>"},
-                 {34, k8 + "<cbc:CompanyID schemeID=\"BE:VAT\">0555666777</cbc:CompanyID>"}},
-                true},
-        BoxCase{"CustomerVatEmptyDeletesBothCompanyIds", kParties, 10, "", {{30, std::nullopt}, {34, std::nullopt}}, true},
-        // Not found: the message, nothing changed; the search never leaves the section.
-        BoxCase{"SupplierWithoutStreetLeavesTheCustomersStreet",
-                edited(kParties, {{8, std::nullopt}}), 2, "Elsewhere", {}, false},
-        BoxCase{"OpeningTagWithAttributesIsNotASection",
-                with(kParties, 2, "\t<cac:AccountingSupplierParty id=\"1\">"), 4, "Brugge", {}, false},
-        BoxCase{"OpeningTagSharingItsLineIsNotASection",
-                with(kParties, 2, "\t<cac:AccountingSupplierParty><cac:Party>"), 4, "Brugge", {}, false},
-        BoxCase{"ElementWithAttributesIsNotFound",
-                with(kParties, 9, "\t\t\t\t<cbc:CityName lang=\"nl\">Gent</cbc:CityName>"), 4, "Brugge", {}, false},
-        BoxCase{"EmptyText", Lines{}, 1, "X", {}, false},
-        BoxCase{"DeclarationHasNoParties",
-                Lines{"<?xml version=\"1.0\"?>", "<VATConsignment>", "  <Name>Declarant</Name>", "</VATConsignment>"}, 1,
-                "X", {}, false},
-        // The customer's second company-ID line missing: the first stays rewritten.
-        BoxCase{"CustomerVatWithoutSecondCompanyId", edited(kParties, {{34, std::nullopt}}), 10, "BE1",
-                {{30, k8 + "<cbc:CompanyID schemeID=\"BE:VAT\">BE1</cbc:CompanyID>"}}, false},
-        BoxCase{"CustomerVatEmptyWithoutSecondCompanyId", edited(kParties, {{34, std::nullopt}}), 10, "",
-                {{30, std::nullopt}}, false}),
-    [](const ::testing::TestParamInfo<BoxCase>& info) { return std::string(info.param.name); });
+TEST(PartyEditTest, PlacesAreFoundByTheirPathInTheParty) {
+    const DocumentText t = textOf(kParties);
+    const PartyPlaces s = findPartyPlaces(t, Party::Supplier);
+    ASSERT_TRUE(s.found);
+    ASSERT_TRUE(s.name);
+    EXPECT_EQ(s.name->line, 6u);
+    EXPECT_EQ(s.name->value, "Lindenhof");
+    ASSERT_EQ(s.street.size(), 3u);
+    EXPECT_EQ(s.street[1].element, "BuildingNumber");
+    EXPECT_EQ(s.companyId->value, "GB 175 2692 355");
+    ASSERT_EQ(s.registrationNames.size(), 1u);
 
-TEST(PartySection, IsFoundIndentedAndInAnyLetterCaseAndRunsToTheEndWithoutClosing) {
-    Lines lines = kParties;
-    lines[2] = " \t<CAC:accountingSupplierParty> \t";
-    lines[20] = "\t</cac:ACCOUNTINGSUPPLIERPARTY>\t";
-    DocumentText text = textOf(lines);
-    auto s = findPartySection(text, Party::Supplier);
-    ASSERT_TRUE(s);
-    EXPECT_EQ(s->opening, 2u);
-    EXPECT_EQ(s->first, 3u);
-    EXPECT_EQ(s->end, 20u);
-
-    // Without its closing line the supplier's section takes in the customer's
-    // lines too: the supplier's name box then reaches the customer's
-    // registration names, as the line rule says.
-    lines.erase(lines.begin() + 20);
-    text = textOf(lines);
-    s = findPartySection(text, Party::Supplier);
-    ASSERT_TRUE(s);
-    EXPECT_EQ(s->end, lines.size());
-    EXPECT_TRUE(editPartyBox(text, 1, "S").complete);
-    EXPECT_EQ(text.line(34), k8 + "<cbc:RegistrationName>S</cbc:RegistrationName>");
+    // The contact's Name is no party name.
+    const PartyPlaces c = findPartyPlaces(t, Party::Customer);
+    ASSERT_TRUE(c.found);
+    EXPECT_FALSE(c.name);
+    EXPECT_FALSE(c.nameElementPresent);
+    EXPECT_FALSE(c.companyId);
+    ASSERT_EQ(c.street.size(), 2u);
+    EXPECT_EQ(c.street[0].line, 27u);
 }
 
-TEST(PartySection, TheFirstNameLineIsRewrittenEvenWhenItIsAContactsName) {
-    Lines lines = kParties;
-    lines.insert(lines.begin() + 4, "\t\t\t<cac:Contact><cbc:Name>Jan Peeters</cbc:Name></cac:Contact>");
-    DocumentText text = textOf(lines);
-    ASSERT_TRUE(editPartyBox(text, 1, "New").complete);
-    EXPECT_EQ(text.line(4), k8 + "<cbc:Name>New</cbc:Name>");
-    EXPECT_EQ(text.line(6), "\t\t\t\t<cbc:Name>Old Supplier</cbc:Name>");
+TEST(PartyEditTest, UnchangedBoxWritesNothing) {
+    DocumentText t = textOf(kParties);
+    const auto before = t.lines();
+    const auto revision = t.revision();
+    for (int n = 1; n <= 10; ++n) EXPECT_EQ(editPartyBox(t, n, "shown", "shown"), PartyEditOutcome::Unchanged) << n;
+    EXPECT_EQ(t.lines(), before);
+    EXPECT_EQ(t.revision(), revision);
 }
 
-TEST(VatNumber, IsNormalisedAndWrittenInLongAndShortForm) {
+TEST(PartyEditTest, NameWritesTheNameAndOnlyALegalNameThatWasTheSame) {
+    DocumentText t = textOf(kParties);
+    ASSERT_EQ(editPartyBox(t, 1, "Lindenhof", "De Linde & Co"), PartyEditOutcome::Written);
+    EXPECT_EQ(t.line(6), "        <cbc:Name>De Linde &amp; Co</cbc:Name>");
+    EXPECT_EQ(t.line(20), "        <cbc:RegistrationName>Lindenhof BV</cbc:RegistrationName>");
+
+    DocumentText same = textOf(kParties);
+    same.replace(20, "        <cbc:RegistrationName>Lindenhof</cbc:RegistrationName>");
+    ASSERT_EQ(editPartyBox(same, 1, "Lindenhof", "De Linde"), PartyEditOutcome::Written);
+    EXPECT_EQ(same.line(20), "        <cbc:RegistrationName>De Linde</cbc:RegistrationName>");
+}
+
+TEST(PartyEditTest, NameIntoAPartyWithoutOneIsInsertedAtItsSchemaPlace) {
+    DocumentText t = textOf(kParties);
+    ASSERT_EQ(editPartyBox(t, 6, "", "ODIN 59 BV"), PartyEditOutcome::Written);
+    Lines want = kParties;
+    want.insert(want.begin() + 27, {"      <cac:PartyName>", "        <cbc:Name>ODIN 59 BV</cbc:Name>",
+                                    "      </cac:PartyName>"});
+    EXPECT_EQ(t.lines(), want);
+    EXPECT_EQ(findPartyPlaces(t, Party::Customer).name->value, "ODIN 59 BV");
+
+    // All on one line: inserted inline, before the first later sibling.
+    DocumentText one = textOf({"<Invoice><cac:AccountingCustomerParty><cac:Party><cbc:EndpointID>1</cbc:EndpointID>"
+                               "<cac:Contact><cbc:Name>J</cbc:Name></cac:Contact></cac:Party>"
+                               "</cac:AccountingCustomerParty></Invoice>"});
+    ASSERT_EQ(editPartyBox(one, 6, "", "N"), PartyEditOutcome::Written);
+    EXPECT_EQ(one.line(0),
+              "<Invoice><cac:AccountingCustomerParty><cac:Party><cbc:EndpointID>1</cbc:EndpointID>"
+              "<cac:PartyName><cbc:Name>N</cbc:Name></cac:PartyName>"
+              "<cac:Contact><cbc:Name>J</cbc:Name></cac:Contact></cac:Party></cac:AccountingCustomerParty></Invoice>");
+}
+
+TEST(PartyEditTest, StreetMadeOfPartsChangesTheOnePartThatChanged) {
     struct Case {
         const char* typed;
-        const char* normalised;
-        const char* scheme;  // as written in the attribute
-        const char* shortContent;
+        PartyEditOutcome outcome;
+        std::size_t line;
+        const char* want;
     };
     const Case cases[] = {
-        {"be 0123.456.789", "BE0123456789", "BE", "0123456789"},
-        {" nl.1234 56789.b01 ", "NL123456789B01", "NL", "123456789B01"},
-        {"..  ", "", "", ""},
-        {"b", "B", "B", ""},
-        {"de\"1&2", "DE\"1&2", "DE", "\"1&amp;2"},
-        {"a\"b", "A\"B", "A&quot;", "B"},
-        // Only ASCII letters are upper-cased; a character is never cut in two.
-        {"é12", "é12", "é", "12"},
-        {"xé9", "Xé9", "Xé", "9"},
+        {"Main street 7 Postbox 123", PartyEditOutcome::Written, 10, "        <cbc:BuildingNumber>7</cbc:BuildingNumber>"},
+        {"Side road 1 Postbox 123", PartyEditOutcome::Written, 9, "        <cbc:StreetName>Side road</cbc:StreetName>"},
+        {"Main street 1 PO 9", PartyEditOutcome::Written, 11,
+         "        <cbc:AdditionalStreetName>PO 9</cbc:AdditionalStreetName>"},
+        {"Side road 7 Postbox 123", PartyEditOutcome::SeveralParts, 0, nullptr},
+        {"Kerkstraat 5", PartyEditOutcome::SeveralParts, 0, nullptr},
+        {"", PartyEditOutcome::SeveralParts, 0, nullptr},
     };
     for (const Case& c : cases) {
-        const std::string v = normaliseVatNumber(c.typed);
-        EXPECT_EQ(v, c.normalised) << c.typed;
-        if (v.empty()) continue;
-        EXPECT_EQ(companyIdShortForm(v),
-                  k8 + "<cbc:CompanyID schemeID=\"" + c.scheme + ":VAT\">" + c.shortContent + "</cbc:CompanyID>")
-            << c.typed;
+        DocumentText t = textOf(kParties);
+        EXPECT_EQ(editPartyBox(t, 2, "Main street 1 Postbox 123", c.typed), c.outcome) << c.typed;
+        if (c.want) {
+            EXPECT_EQ(t.line(c.line), c.want) << c.typed;
+            Lines rest = t.lines();
+            rest[c.line] = kParties[c.line];
+            EXPECT_EQ(rest, kParties) << c.typed;
+        } else {
+            EXPECT_EQ(t.lines(), kParties) << c.typed;
+        }
     }
-    EXPECT_EQ(companyIdLongForm("BE&1"), k8 + "<cbc:CompanyID schemeID=\"BE:VAT\">BE&amp;1</cbc:CompanyID>");
-    // The short form holds at most 99 bytes after the prefix.
-    const std::string longNumber = "BE" + std::string(120, '7');
-    EXPECT_EQ(companyIdShortForm(longNumber),
-              k8 + "<cbc:CompanyID schemeID=\"BE:VAT\">" + std::string(99, '7') + "</cbc:CompanyID>");
+
+    // Two parts on one line: "Markt 3" → "Markt 5".
+    DocumentText t = textOf(kParties);
+    ASSERT_EQ(editPartyBox(t, 7, "Markt 3", "Markt 5"), PartyEditOutcome::Written);
+    EXPECT_EQ(findPartyPlaces(t, Party::Customer).street[1].value, "5");
+    EXPECT_EQ(findPartyPlaces(t, Party::Customer).street[0].value, "Markt");
+
+    // One part: the whole text goes into it.
+    DocumentText single = textOf(kParties);
+    single.remove(11);
+    single.remove(10);
+    ASSERT_EQ(editPartyBox(single, 2, "Main street", "Marktplein 5"), PartyEditOutcome::Written);
+    EXPECT_EQ(single.line(9), "        <cbc:StreetName>Marktplein 5</cbc:StreetName>");
 }
 
-TEST(PartyEditMessage, IsOneDutchTextWithASingleCarriageReturn) {
-    EXPECT_EQ(std::string(kPartyEditMessage),
-              "Door de opmaak van het UBL/PePPoL document is het niet mogelijk om deze waarde te veranderen.\r"
-              "Dit zal in een toekomstige update wel mogelijk zijn.");
+TEST(PartyEditTest, VatNumberIsWrittenAsTypedWithoutBlanksAndWithoutNewAttributes) {
+    EXPECT_EQ(normaliseVatNumber(" gb 175\t2692.355 "), "gb1752692.355");
+    DocumentText t = textOf(kParties);
+    ASSERT_EQ(editPartyBox(t, 5, "GB 175 2692 355", normaliseVatNumber("GB 175 2692 356")), PartyEditOutcome::Written);
+    EXPECT_EQ(t.line(16), "        <cbc:CompanyID>GB1752692356</cbc:CompanyID>");
+    // Attributes stay as they are, and no other line changes.
+    DocumentText s = textOf(kParties);
+    s.replace(16, "        <cbc:CompanyID schemeID=\"BE:VAT\">BE0123</cbc:CompanyID>");
+    ASSERT_EQ(editPartyBox(s, 5, "BE0123", "BE0456"), PartyEditOutcome::Written);
+    EXPECT_EQ(s.line(16), "        <cbc:CompanyID schemeID=\"BE:VAT\">BE0456</cbc:CompanyID>");
+}
+
+TEST(PartyEditTest, ChangesWithoutAPlaceAreRefusedAndChangeNothing) {
+    struct Case {
+        int box;
+        const char* shown;
+        const char* typed;
+    };
+    // The customer has no tax scheme, postal zone or city; the second text has no parties at all.
+    const Case cases[] = {{10, "", "NL123"}, {8, "", "1000"}, {9, "", "Brussel"}};
+    for (const Case& c : cases) {
+        DocumentText t = textOf(kParties);
+        EXPECT_EQ(editPartyBox(t, c.box, c.shown, c.typed), PartyEditOutcome::PlaceNotFound) << c.box;
+        EXPECT_EQ(t.lines(), kParties);
+    }
+    DocumentText none = textOf({"<?xml version=\"1.0\"?>", "<VATConsignment>", "<Name>X</Name>", "</VATConsignment>"});
+    for (int n = 1; n <= 10; ++n) EXPECT_EQ(editPartyBox(none, n, "X", "Y"), PartyEditOutcome::PlaceNotFound);
+
+    // A name spread over lines is not rewritten in place.
+    DocumentText spread = textOf(kParties);
+    spread.replace(6, "        <cbc:Name>Linden");
+    spread.insert(7, "hof</cbc:Name>");
+    const auto before = spread.lines();
+    EXPECT_EQ(editPartyBox(spread, 1, "Linden\nhof", "X"), PartyEditOutcome::PlaceNotFound);
+    EXPECT_EQ(spread.lines(), before);
+}
+
+TEST(PartyEditTest, EditsAreWrittenInTheDeclaredEncoding) {
+    // "Liège" in ISO-8859-1 bytes; the euro sign cannot be held and becomes a reference.
+    Lines latin = kParties;
+    latin[0] = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>";
+    latin[12] = "        <cbc:CityName>Li\xE8ge</cbc:CityName>";
+    DocumentText t = textOf(latin);
+    EXPECT_EQ(findPartyPlaces(t, Party::Supplier).city->value, "Li\xC3\xA8ge");
+    ASSERT_EQ(editPartyBox(t, 4, "Li\xC3\xA8ge", "Li\xC3\xA8ge \xE2\x82\xAC"), PartyEditOutcome::Written);
+    EXPECT_EQ(t.line(12), "        <cbc:CityName>Li\xE8ge &#8364;</cbc:CityName>");
+
+    latin[0] = "<?xml version='1.0' encoding='windows-1252'?>";
+    DocumentText w = textOf(latin);
+    ASSERT_EQ(editPartyBox(w, 4, "Li\xC3\xA8ge", "\xE2\x82\xAC \xC5\x81"), PartyEditOutcome::Written);
+    EXPECT_EQ(w.line(12), "        <cbc:CityName>\x80 &#321;</cbc:CityName>");
+
+    latin[0] = "<?xml version=\"1.0\" encoding=\"US-ASCII\"?>";
+    DocumentText a = textOf(latin);
+    ASSERT_EQ(editPartyBox(a, 1, "Lindenhof", "Caf\xC3\xA9"), PartyEditOutcome::Written);
+    EXPECT_EQ(a.line(6), "        <cbc:Name>Caf&#233;</cbc:Name>");
 }

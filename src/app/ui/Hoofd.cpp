@@ -310,8 +310,8 @@ void TForm1::buildIdentityTab() {
         v->addLayout(g);
         layout->addWidget(frame);
     }
-    Edit22->setReadOnly(true);
-    Edit23->setReadOnly(true);
+    // Country and type are shown, not written back.
+    for (QLineEdit* shownOnly : {Edit20, Edit21, Edit22, Edit23}) showReadOnly(shownOnly, true);
 
     LB_TaxCategory = label("LB_TaxCategory", QStringLiteral("-"), TabPersoon);
     setBold(LB_TaxCategory);

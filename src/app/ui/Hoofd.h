@@ -15,6 +15,7 @@
 #include "base/ui/PaneHost.h"
 #include "base/ui/Prompts.h"
 #include "documents/ui/DeclarationPanel.h"
+#include "editing/EditHistory.h"
 #include "editing/ui/PartyBoxes.h"
 #include "pdf/ui/PdfPane.h"
 #include "update/ui/UpdateRunner.h"
@@ -206,19 +207,23 @@ public:
     // is unsaved or the user agrees to discard it. Text typed into a party box
     // and not yet finished is written into the document text first.
     bool mayDiscardChanges();
-    // Finishing a party box (Enter, or leaving it) rewrites its line of the document text.
-    void Edit1EditingDone() { party_->partyBoxDone(1); }    // supplier name (and registration names)
+    // Finishing a party box (Enter, or leaving it) writes what the user changed in it into the document text.
+    void Edit1EditingDone() { party_->partyBoxDone(1); }    // supplier name (and a registration name that was the same)
     void Edit2EditingDone() { party_->partyBoxDone(2); }    // supplier street
     void Edit3EditingDone() { party_->partyBoxDone(3); }    // supplier postal zone
     void Edit4EditingDone() { party_->partyBoxDone(4); }    // supplier city
     void Edit5EditingDone() { party_->partyBoxDone(5); }    // supplier VAT number
-    void Edit6EditingDone() { party_->partyBoxDone(6); }    // customer name (and registration names)
+    void Edit6EditingDone() { party_->partyBoxDone(6); }    // customer name (and a registration name that was the same)
     void Edit7EditingDone() { party_->partyBoxDone(7); }    // customer street
     void Edit8EditingDone() { party_->partyBoxDone(8); }    // customer postal zone
     void Edit9EditingDone() { party_->partyBoxDone(9); }    // customer city
-    void Edit10EditingDone() { party_->partyBoxDone(10); }  // customer VAT numbers (long and short form)
+    void Edit10EditingDone() { party_->partyBoxDone(10); }  // customer VAT number
     // Writes the party boxes typed in but not yet finished into the document text.
     void finishPendingPartyEdits() { party_->finishPendingPartyEdits(); }
+    // Edit > Undo / Redo: the last party or attachment edit taken back or made again.
+    void MI_UndoClick();
+    void MI_RedoClick();
+    const EditHistory& editHistory() const { return history_; }
 
     // ---- the preview pane's handlers ----
     void releasePdfDocument() { pdf_->releasePdfDocument(); }
@@ -261,6 +266,9 @@ public:
     QAction* MI_SaveAs;
     QAction* MI_Close;
     QAction* MI_Quit;
+    QMenu* MI_Edit;
+    QAction* MI_Undo;
+    QAction* MI_Redo;
     QMenu* MI_Configuration;
     QAction* MI_Settings;
     QAction* MI_Updates;
@@ -428,11 +436,18 @@ private:
     void placeOverlays();
     void openRecent(const QAction* item);  // MI_Recent1Click … MI_Recent5Click
     AttachmentBounds removeAttachment();   // SB_RemovePDFClick, also the first step of a replacement
+    void buildEditMenu();
+    void translateEditMenu();
+    // After an edit or its undo: the changed flag as the history tells it.
+    void followEditHistory();
+    // After an attachment edit was undone or redone: the PDF the text now holds, shown.
+    void showPdfOfText();
 
     std::unique_ptr<Prompts> prompts_;
     std::shared_ptr<const PrivateFolder> tempFolder_;
     void useTempFolder(std::shared_ptr<const PrivateFolder> folder);
     OpenedDocument document_;  // declared before the panes that refer to its text
+    EditHistory history_;      // the party and attachment edits of document_.text
     bool expertMode_ = false;
     PdfPane* pdf_ = nullptr;
     DeclarationPanel* declarations_ = nullptr;

@@ -42,6 +42,7 @@ void TForm1::setupDocuments() {
 
 void TForm1::setDocument(OpenedDocument document) {
     document_ = std::move(document);
+    history_.reset();
     Memo1->refresh();
     FillXMLTree(document_.tree);
 }
@@ -175,6 +176,9 @@ void TForm1::LeegmakenenSluitenUBL() {
     for (int n = 20; n <= 23; ++n) edit(n)->clear();
     // Cleared too, so a second document's values never stand under the first one's.
     Memo2->clear();
+    // No document: nothing to undo, and the party boxes write nowhere.
+    history_.reset();
+    party_->setWritable(false);
 }
 
 // ---- interpretation ----
@@ -185,6 +189,7 @@ void TForm1::ToonUBLGegevens() {
     if (std::holds_alternative<std::monostate>(document_.reading)) return;  // no tree
 
     for (int n : {1, 2, 3, 4, 20, 5, 21, 6, 7, 8, 9, 10, 22, 23}) edit(n)->clear();
+    party_->setWritable(false);  // writable again below for an invoice or credit note
     LB_TaxCategory->setText(QStringLiteral("-"));
 
     if (std::holds_alternative<VatConsignmentView>(document_.reading)) {
@@ -198,6 +203,7 @@ void TForm1::ToonUBLGegevens() {
     }
 
     declarations_->hide();
+    party_->setWritable(true);
     P_Supplier->setText(fromUtf8(Vertaal("Supplier")));
     P_Customer->setText(fromUtf8(Vertaal("Customer")));
     MI_SaveAs->setEnabled(true);

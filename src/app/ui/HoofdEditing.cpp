@@ -1,5 +1,6 @@
 // Main window: the editing commands — the attachment block removed or replaced,
-// expert mode, word wrap, saving — and the party boxes wired to the document text.
+// expert mode, word wrap, saving, undo and redo — and the party boxes wired to
+// the document text.
 #include "app/ui/Hoofd.h"
 
 #include "base/Files.h"
@@ -15,6 +16,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPalette>
 #include <QToolButton>
 
@@ -77,16 +80,19 @@ void setButtonColour(QToolButton* button, const QColor& colour) {
 void TForm1::setupEditing() {
     party_ = std::make_unique<PartyBoxes>(*this, std::array<QLineEdit*, 10>{Edit1, Edit2, Edit3, Edit4, Edit5, Edit6,
                                                                            Edit7, Edit8, Edit9, Edit10},
-                                          document_.text);
+                                          document_.text, history_);
+    party_->setWritable(false);  // until a document is shown
     connect(party_.get(), &PartyBoxes::documentEdited, this, [this] {
         Memo1->refresh();
-        document_.changed = true;
-        refreshWindowTitle();
+        followEditHistory();
     });
     connect(Memo1, &DocumentView::textEdited, this, [this] {
+        // Typed in the raw-text view, which keeps its own undo: the recorded edits' lines no longer hold.
+        history_.forget();
         document_.changed = true;
         refreshWindowTitle();
     });
+    buildEditMenu();
     connect(SB_RemovePDF(), &QToolButton::clicked, this, [this] { guard([&] { SB_RemovePDFClick(); }); });
     connect(SB_ReplacePDF(), &QToolButton::clicked, this, [this] { guard([&] { SB_ReplacePDFClick(); }); });
     connect(SB_ExpertMode, &QToolButton::clicked, this, [this] { guard([&] { SB_ExpertModeClick(); }); });
@@ -105,9 +111,76 @@ bool TForm1::mayDiscardChanges() {
     return prompts().confirmDefaultNo(Vertaal(kUnsaved));
 }
 
+// ---- undo and redo ----
+
+void TForm1::buildEditMenu() {
+    MI_Edit = new QMenu(QStringLiteral("&Edit"), this);
+    MI_Edit->setObjectName(QStringLiteral("MI_Edit"));
+    MI_Edit->menuAction()->setObjectName(QStringLiteral("MI_Edit"));
+    menuBar()->insertMenu(MI_Configuration->menuAction(), MI_Edit);
+    MI_Undo = MI_Edit->addAction(QStringLiteral("&Undo"));
+    MI_Undo->setObjectName(QStringLiteral("MI_Undo"));
+    MI_Undo->setShortcut(QKeySequence::Undo);
+    MI_Redo = MI_Edit->addAction(QStringLiteral("&Redo"));
+    MI_Redo->setObjectName(QStringLiteral("MI_Redo"));
+    MI_Redo->setShortcut(QKeySequence::Redo);
+    // The menu shows what can be done; the shortcuts stay live and do nothing when there is nothing to do.
+    connect(MI_Edit, &QMenu::aboutToShow, this, [this] {
+        bool typing = false;
+        for (int n = 1; n <= 10; ++n) typing = typing || party_->partyTyped(n);
+        MI_Undo->setEnabled(history_.canUndo() || typing);
+        MI_Redo->setEnabled(history_.canRedo());
+    });
+    connect(MI_Edit, &QMenu::aboutToHide, this, [this] {
+        MI_Undo->setEnabled(true);
+        MI_Redo->setEnabled(true);
+    });
+    connectHandler(MI_Undo, &TForm1::MI_UndoClick);
+    connectHandler(MI_Redo, &TForm1::MI_RedoClick);
+}
+
+void TForm1::translateEditMenu() {
+    MI_Edit->setTitle(fromUtf8(Vertaal("&Edit")));
+    MI_Undo->setText(fromUtf8(Vertaal("&Undo")));
+    MI_Redo->setText(fromUtf8(Vertaal("&Redo")));
+}
+
+void TForm1::followEditHistory() {
+    document_.changed = !history_.atSavedState();
+    refreshWindowTitle();
+}
+
+void TForm1::MI_UndoClick() {
+    // Typing not yet finished is the last edit: it is written first, then taken back.
+    finishPendingPartyEdits();
+    if (!history_.undo(document_.text, [this] { showPdfOfText(); })) return;
+    Memo1->refresh();
+    followEditHistory();
+}
+
+void TForm1::MI_RedoClick() {
+    finishPendingPartyEdits();
+    if (!history_.redo(document_.text, [this] { showPdfOfText(); })) return;
+    Memo1->refresh();
+    followEditHistory();
+}
+
+void TForm1::showPdfOfText() {
+    pdf_->clearPdf();
+    const std::string bytes = document_.text.toBytes();
+    parseDocument(document_, bytes);
+    FillXMLTree(document_.tree);
+    interpretDocument(document_, [this](const std::string& text) { return Vertaal(text); });
+    if (takeEmbeddedPdf(document_, tempFolder_) != EmbeddedPdf::Found) return;
+    pdf_->showBytes(document_.pdfBytes, document_.tempPdfPath);
+}
+
 // ---- attachment block ----
 
-void TForm1::SB_RemovePDFClick() { removeAttachment(); }
+void TForm1::SB_RemovePDFClick() {
+    const auto step = history_.step(document_.text);
+    removeAttachment();
+}
 
 // The whole removal of the attachment block: the scan, the deletion of a bare
 // block and, when deleted, the preview emptied. Returns the scan's bounds.
@@ -125,6 +198,7 @@ AttachmentBounds TForm1::removeAttachment() {
 }
 
 void TForm1::SB_ReplacePDFClick() {
+    const auto step = history_.step(document_.text);
     DisabledWhileRunning off(SB_ReplacePDF());
     const auto chosen = prompts().chooseOpenFile(Vertaal("Open"), std::string());
     if (!chosen) return;
@@ -197,6 +271,7 @@ void TForm1::MI_SaveClick() {
     BusyCursor busy;
     saveDocumentText(document_.text, document_.path);
     document_.changed = false;
+    history_.markSaved();
 }
 
 void TForm1::MI_SaveAsClick() {
@@ -218,6 +293,7 @@ void TForm1::MI_SaveAsClick() {
     BusyCursor busy;
     saveDocumentText(document_.text, target);
     document_.changed = false;
+    history_.markSaved();
 }
 
 } // namespace kivora

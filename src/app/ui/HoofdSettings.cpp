@@ -60,6 +60,7 @@ void TForm1::VertaalForm() {
     MI_SaveAs->setText(t("Save &As"));
     MI_Close->setText(t("&Close document"));
     MI_Quit->setText(t("&Quit"));
+    translateEditMenu();
     MI_Configuration->setTitle(t("Configuration"));
     MI_Settings->setText(t("Settings"));
     MI_Updates->setText(t("Search for &updates"));

@@ -121,7 +121,7 @@ TEST_F(DropTest, DragsWithoutALocalFileAreRefused) {
 }
 
 TEST_F(DropTest, FileDroppedOnAnEditableBoxOpensButTextStillGoesIntoTheBox) {
-    QLineEdit* box = form_->Edit20;
+    QLineEdit* box = form_->Edit13;  // the tax category box takes typing without a document
     ASSERT_FALSE(box->isReadOnly());
     ASSERT_TRUE(box->acceptDrops());
 

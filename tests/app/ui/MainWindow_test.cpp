@@ -62,8 +62,9 @@ TEST_F(MainWindowTest, DesignLayoutNamesAndStartState) {
         EXPECT_NE(f.findChild<QWidget*>(name), nullptr) << name;
     for (const char* name : {"MI_Open", "MI_Recent5", "MI_SaveAs", "MI_Quit", "MI_Settings", "MI_Updates", "MI_About"})
         EXPECT_NE(f.findChild<QAction*>(name), nullptr) << name;
-    EXPECT_TRUE(f.Edit22->isReadOnly());
-    EXPECT_FALSE(f.Edit20->isReadOnly());
+    // Country and type are shown only; the party boxes wait for a document.
+    for (QLineEdit* shownOnly : {f.Edit20, f.Edit21, f.Edit22, f.Edit23, f.Edit1, f.Edit10})
+        EXPECT_TRUE(shownOnly->isReadOnly()) << shownOnly->objectName().toStdString();
     EXPECT_EQ(f.Edit3->width(), 80);
 }
 

@@ -104,6 +104,13 @@ protected:
     long count(const std::vector<std::string>& texts, const std::string& text) const {
         return std::count(texts.begin(), texts.end(), text);
     }
+    // Typing over a box's text, as a user does.
+    void typeInto(QLineEdit* box, const QString& text) {
+        box->setFocus(Qt::MouseFocusReason);
+        box->selectAll();
+        if (text.isEmpty()) QTest::keyClick(box, Qt::Key_Delete);
+        else QTest::keyClicks(box, text);
+    }
     void leave(QLineEdit* box, Qt::FocusReason reason) {
         QFocusEvent out(QEvent::FocusOut, reason);
         QApplication::sendEvent(box, &out);
@@ -131,43 +138,46 @@ TEST_F(EditingWindowTest, PartyBoxesAreFinishedByLeavingThemOrByEnterChangedOrNo
     EXPECT_TRUE(hasLine("        <cbc:RegistrationName>Smith &amp; Sons</cbc:RegistrationName>"));
     EXPECT_TRUE(f.document().changed);
 
-    // Left unchanged: its line still gets eight blanks.
-    ASSERT_TRUE(hasLine("          <cbc:StreetName>Kerkstraat 1</cbc:StreetName>"));
+    // Left unchanged, by Tab or Enter: its line stays as it is.
+    const std::vector<std::string> named = lines();
     f.Edit4->setFocus(Qt::TabFocusReason);
-    EXPECT_TRUE(hasLine("        <cbc:StreetName>Kerkstraat 1</cbc:StreetName>"));
-
-    // Enter, unchanged.
     QTest::keyClick(f.Edit4, Qt::Key_Return);
-    EXPECT_TRUE(hasLine("        <cbc:CityName>Gent</cbc:CityName>"));
+    EXPECT_EQ(lines(), named);
 
     // Switching to another window or opening a menu is not leaving the box.
+    f.Edit9->setFocus(Qt::TabFocusReason);
+    typeInto(f.Edit9, QStringLiteral("Oostende"));
     leave(f.Edit9, Qt::ActiveWindowFocusReason);
     leave(f.Edit9, Qt::PopupFocusReason);
     EXPECT_TRUE(hasLine("          <cbc:CityName>Brugge</cbc:CityName>"));
     leave(f.Edit9, Qt::OtherFocusReason);
-    EXPECT_TRUE(hasLine("        <cbc:CityName>Brugge</cbc:CityName>"));
+    EXPECT_TRUE(hasLine("          <cbc:CityName>Oostende</cbc:CityName>"));
     EXPECT_TRUE(prompts_->messages.empty());
     EXPECT_TRUE(prompts_->errors.empty());
 }
 
-TEST_F(EditingWindowTest, VatBoxShowsTheNormalisedNumberEvenWhenTheMessageFollows) {
-    openInvoice("inv.xml", false);
+TEST_F(EditingWindowTest, VatBoxWritesTheNumberAsTypedWithoutBlanksIntoItsOwnElement) {
+    openInvoice();
     TForm1& f = *form_;
-    f.Edit10->setText(QStringLiteral(" nl 123.456 b01"));
+    typeInto(f.Edit10, QStringLiteral(" nl 123.456 b01"));
     QTest::keyClick(f.Edit10, Qt::Key_Return);
-    EXPECT_EQ(f.Edit10->text(), "NL123456B01");
-    EXPECT_TRUE(hasLine("        <cbc:CompanyID schemeID=\"NL:VAT\">NL123456B01</cbc:CompanyID>"));
-    EXPECT_EQ(prompts_->messages, std::vector<std::string>{kPartyEditMessage});
+    EXPECT_EQ(f.Edit10->text(), "nl123.456b01");
+    EXPECT_TRUE(hasLine(
+        "      <cac:PartyTaxScheme><cbc:CompanyID>nl123.456b01</cbc:CompanyID></cac:PartyTaxScheme>"));
+    // The legal entity's company ID is another value, shown nowhere: it stays.
+    EXPECT_TRUE(hasLine("      <cac:PartyLegalEntity><cbc:CompanyID>0987654321</cbc:CompanyID></cac:PartyLegalEntity>"));
+    EXPECT_TRUE(prompts_->messages.empty());
 
-    // The supplier's box: only its first company-ID line, no message.
-    f.Edit5->setText(QStringLiteral("be.0111 222 333"));
+    // Only blanks typed in: the number as shown, nothing written.
+    const std::vector<std::string> before = lines();
+    typeInto(f.Edit5, QStringLiteral("BE 0123 456 789"));
     QTest::keyClick(f.Edit5, Qt::Key_Return);
-    EXPECT_EQ(f.Edit5->text(), "BE0111222333");
-    EXPECT_TRUE(hasLine("        <cbc:CompanyID schemeID=\"BE:VAT\">BE0111222333</cbc:CompanyID>"));
-    EXPECT_EQ(prompts_->messages.size(), 1u);
+    EXPECT_EQ(f.Edit5->text(), "BE0123456789");
+    EXPECT_EQ(lines(), before);
+    EXPECT_TRUE(prompts_->messages.empty());
 }
 
-TEST_F(EditingWindowTest, WhileADeclarationIsShownTheBoxesOnlyGiveTheMessage) {
+TEST_F(EditingWindowTest, WhileADeclarationIsShownTheBoxesAreReadOnlyAndSayNothing) {
     const fs::path declaration = fs::path(KIVORA_FIXTURES) / "vat" / "one-declaration.xml";
     const std::string path = write("declaration.xml", read(declaration.string()));
     open(path);
@@ -175,9 +185,15 @@ TEST_F(EditingWindowTest, WhileADeclarationIsShownTheBoxesOnlyGiveTheMessage) {
     const std::vector<std::string> before = lines();
     ASSERT_FALSE(before.empty());
     prompts_->messages.clear();
-    for (QLineEdit* box : {f.Edit1, f.Edit5, f.Edit10}) QTest::keyClick(box, Qt::Key_Return);
+    for (QLineEdit* box : {f.Edit1, f.Edit5, f.Edit10}) {
+        EXPECT_TRUE(box->isReadOnly());
+        box->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(box, "x");
+        QTest::keyClick(box, Qt::Key_Return);
+    }
+    for (int tab = 0; tab < f.PageControl1->count(); ++tab) f.PageControl1->setCurrentIndex(tab);
     EXPECT_EQ(lines(), before);
-    EXPECT_EQ(prompts_->messages, std::vector<std::string>(3, kPartyEditMessage));
+    EXPECT_TRUE(prompts_->messages.empty());
     EXPECT_FALSE(f.document().changed);
 }
 
@@ -321,7 +337,7 @@ TEST_F(EditingWindowTest, ExpertModeSwitchesCaptionColoursAndTyping) {
 TEST_F(EditingWindowTest, WordWrapOnlyChangesTheWrapping) {
     openInvoice();
     TForm1& f = *form_;
-    f.Edit2->setText(QStringLiteral("Nieuwstraat 5"));
+    typeInto(f.Edit2, QStringLiteral("Nieuwstraat 5"));
     QTest::keyClick(f.Edit2, Qt::Key_Return);
     f.SB_ExpertMode->click();
     f.Memo1->setCaret({1, 0});
@@ -345,7 +361,7 @@ TEST_F(EditingWindowTest, SaveAsAppendsXmlAndLeavesTheOpenDocumentAsItIs) {
     const std::string originalBytes = read(original);
     const QString title = f.windowTitle();
     const std::string recent = f.RecentFiles[0];
-    f.Edit7->setText(QStringLiteral("Markt 7"));
+    typeInto(f.Edit7, QStringLiteral("Markt 7"));
     QTest::keyClick(f.Edit7, Qt::Key_Return);
 
     struct Case {
@@ -358,7 +374,7 @@ TEST_F(EditingWindowTest, SaveAsAppendsXmlAndLeavesTheOpenDocumentAsItIs) {
         prompts_->saveFiles.push_back(c.chosen);
         f.MI_SaveAs->trigger();
         ASSERT_TRUE(fs::exists(c.written)) << c.written;
-        EXPECT_NE(read(c.written).find("        <cbc:StreetName>Markt 7</cbc:StreetName>\n"), std::string::npos);
+        EXPECT_NE(read(c.written).find("          <cbc:StreetName>Markt 7</cbc:StreetName>\n"), std::string::npos);
         EXPECT_EQ(f.SaveDialog1FileName, c.chosen);
     }
     EXPECT_FALSE(fs::exists(dir_ / "notes.txt"));
@@ -369,14 +385,14 @@ TEST_F(EditingWindowTest, SaveAsAppendsXmlAndLeavesTheOpenDocumentAsItIs) {
     EXPECT_FALSE(f.document().changed);
 
     // Cancelled: nothing written, nothing marked.
-    f.Edit8->setText(QStringLiteral("8400"));
+    typeInto(f.Edit8, QStringLiteral("8400"));
     QTest::keyClick(f.Edit8, Qt::Key_Return);
     f.MI_SaveAs->trigger();
     EXPECT_TRUE(f.document().changed);
 
     // Save writes to the file that was opened.
     f.MI_Save->trigger();
-    EXPECT_NE(read(original).find("        <cbc:PostalZone>8400</cbc:PostalZone>\n"), std::string::npos);
+    EXPECT_NE(read(original).find("          <cbc:PostalZone>8400</cbc:PostalZone>\n"), std::string::npos);
     EXPECT_FALSE(f.document().changed);
     EXPECT_TRUE(prompts_->errors.empty());
 }
@@ -393,7 +409,7 @@ TEST_F(EditingWindowTest, UnchangedDocumentsAreSavedByteForByte) {
         EXPECT_EQ(read((dir_ / (std::string("saved-") + name)).string()), bytes) << name;
     }
     // An edit keeps the file's encoding and line breaks.
-    form_->Edit4->setText(QStringLiteral("Namur"));
+    typeInto(form_->Edit4, QStringLiteral("Namur"));
     QTest::keyClick(form_->Edit4, Qt::Key_Return);
     prompts_->saveFiles.push_back((dir_ / "edited.xml").string());
     form_->MI_SaveAs->trigger();
@@ -405,14 +421,14 @@ TEST_F(EditingWindowTest, UnchangedDocumentsAreSavedByteForByte) {
     EXPECT_EQ(text.lineBreak(), LineBreak::Lf);
     EXPECT_FALSE(text.endsWithBreak());
     const auto all = text.lines();
-    EXPECT_EQ(std::count(all.begin(), all.end(), "        <cbc:CityName>Namur</cbc:CityName>"), 1);
+    EXPECT_EQ(std::count(all.begin(), all.end(), "\t\t\t\t<cbc:CityName>Namur</cbc:CityName>"), 1);
 }
 
 TEST_F(EditingWindowTest, FailedSaveShowsTheErrorAndKeepsTheChanges) {
     const std::string original = openInvoice();
     TForm1& f = *form_;
     const std::string originalBytes = read(original);
-    f.Edit3->setText(QStringLiteral("1000"));
+    typeInto(f.Edit3, QStringLiteral("1000"));
     QTest::keyClick(f.Edit3, Qt::Key_Return);
     const std::vector<std::string> edited = lines();
     prompts_->saveFiles.push_back((dir_ / "no such folder" / "out").string());
@@ -446,7 +462,7 @@ TEST_F(EditingWindowTest, UnsavedChangesAreOnlyDiscardedOnYes) {
     open(first);
     EXPECT_EQ(count(prompts_->messages, kUnsaved), 0);
 
-    f.Edit2->setText(QStringLiteral("Changed 1"));
+    typeInto(f.Edit2, QStringLiteral("Changed 1"));
     QTest::keyClick(f.Edit2, Qt::Key_Return);
     const std::vector<std::string> edited = lines();
 
@@ -474,7 +490,7 @@ TEST_F(EditingWindowTest, UnsavedChangesAreOnlyDiscardedOnYes) {
     EXPECT_TRUE(f.partyBoxes().partyTyped(2));
     prompts_->answers = {false};
     f.MI_Quit->trigger();
-    EXPECT_TRUE(hasLine("        <cbc:StreetName>Changed 2</cbc:StreetName>"));
+    EXPECT_TRUE(hasLine("          <cbc:StreetName>Changed 2</cbc:StreetName>"));
     EXPECT_FALSE(f.partyBoxes().partyTyped(2));
     EXPECT_EQ(count(prompts_->messages, kUnsaved), 4);
 
