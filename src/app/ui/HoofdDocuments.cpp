@@ -93,6 +93,7 @@ void TForm1::LeegmakenenSluitenUBL() {
     for (int n = 20; n <= 23; ++n) edit(n)->clear();
     // Cleared too, so a second document's values never stand under the first one's.
     Memo2->clear();
+    updateAttachmentButtons(false);
 }
 
 // ---- interpretation ----
