@@ -511,6 +511,7 @@ void TForm1::FormShow() {
     if (settingsKept()) guard([this] { LoadSettings(); });
     if (!options_.language.empty()) Settings.Language = options_.language;
     if (Settings.Language != "EN") VertaalForm();
+    else nameForScreenReaders();
     Recente_MaakMenu();
     if (options_.startupArgument) {
         // An argument that names nothing is ignored; anything else opens, or
