@@ -22,8 +22,8 @@ const fs::path kProgramDir = fs::path(KIVORA_FIXTURES).parent_path().parent_path
 // Every English text the program passes through Vertaal.
 const char* const kTranslatedTexts[] = {
     // menu, tabs, captions, grid titles, check box, expert button, hints
-    "&File", "&Open", "Recent", "&Save", "Save &As", "&Close document", "&Quit", "Configuration", "Settings",
-    "Search for &updates", "About", "Identity", "Invoice", "Text", "Name", "Address", "Country", "VAT Number",
+    "&File", "&Open", "&Recent", "&Save", "Save &As", "&Close document", "&Quit", "Configuration", "Settings",
+    "Search for &updates", "&About", "Identity", "Invoice", "Text", "Name", "Address", "Country", "VAT Number",
     "Supplier", "Customer", "UBL/PePPol information", "UBL/PEPPOL version", "Created with", "Invoice Number",
     "Date Invoice", "Date Due", "Total Excl. VAT", "Total Incl. VAT", "TaxCategory - ID", "Discount", "Fee",
     "Pre Paid Amount", "Payable Amount", "Payable Rounding Amount", "Total (Excl. VAT)", "Standard high rate",

@@ -59,7 +59,7 @@ void TForm1::VertaalForm() {
     auto t = [this](const char* source, const char* suffix = "") { return fromUtf8(Vertaal(source) + suffix); };
     MI_File->setTitle(t("&File"));
     MI_Open->setText(t("&Open"));
-    MI_Recent->setTitle(t("Recent"));
+    MI_Recent->setTitle(t("&Recent"));
     MI_Save->setText(t("&Save"));
     MI_SaveAs->setText(t("Save &As"));
     MI_Close->setText(t("&Close document"));
@@ -67,7 +67,7 @@ void TForm1::VertaalForm() {
     MI_Configuration->setTitle(t("Configuration"));
     MI_Settings->setText(t("Settings"));
     MI_Updates->setText(t("Search for &updates"));
-    MI_About->setText(t("About"));
+    MI_About->setText(t("&About"));
     PageControl1->setTabText(PageControl1->indexOf(TabPersoon), t("Identity"));
     PageControl1->setTabText(PageControl1->indexOf(TabFactuur), t("Invoice"));
     PageControl1->setTabText(PageControl1->indexOf(TabText), t("Text"));

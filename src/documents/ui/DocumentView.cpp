@@ -61,6 +61,8 @@ DocumentView::DocumentView(QWidget* parent) : QAbstractScrollArea(parent) {
     findStatus_->setTextFormat(Qt::PlainText);
     auto* close = new QToolButton(findBar_);
     findClose_ = close;
+    close->setToolTip(tr8("Close the search bar"));
+    close->setAccessibleName(close->toolTip());
     close->setAutoRaise(true);
     close->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
     h->addWidget(findLabel_);

@@ -4,6 +4,9 @@
 #include "app/ui/Hoofd.h"
 #include "base/ui/StringGrid.h"
 #include "app/ui/config.h"
+#include "documents/ui/DocumentView.h"
+#include "documents/ui/MemoView.h"
+#include "pdf/ui/PdfSurfaceWidget.h"
 #include "base/Files.h"
 #include "base/Paths.h"
 
@@ -124,7 +127,7 @@ std::vector<Target> targets() {
     return {
         {"MI_File", menu(&TForm1::MI_File), "&File", ""},
         {"MI_Open", action(&TForm1::MI_Open), "&Open", ""},
-        {"MI_Recent", menu(&TForm1::MI_Recent), "Recent", ""},
+        {"MI_Recent", menu(&TForm1::MI_Recent), "&Recent", ""},
         {"MI_Save", action(&TForm1::MI_Save), "&Save", ""},
         {"MI_SaveAs", action(&TForm1::MI_SaveAs), "Save &As", ""},
         {"MI_Close", action(&TForm1::MI_Close), "&Close document", ""},
@@ -132,7 +135,7 @@ std::vector<Target> targets() {
         {"MI_Configuration", menu(&TForm1::MI_Configuration), "Configuration", ""},
         {"MI_Settings", action(&TForm1::MI_Settings), "Settings", ""},
         {"MI_Updates", action(&TForm1::MI_Updates), "Search for &updates", ""},
-        {"MI_About", action(&TForm1::MI_About), "About", ""},
+        {"MI_About", action(&TForm1::MI_About), "&About", ""},
         {"TabPersoon", tab(&TForm1::TabPersoon), "Identity", ""},
         {"TabFactuur", tab(&TForm1::TabFactuur), "Invoice", ""},
         {"TabText", tab(&TForm1::TabText), "Text", ""},
@@ -254,7 +257,7 @@ TEST_F(SettingsWindowTest, SwitchingLanguagesReCaptionsTheWholeWindow) {
     EXPECT_EQ(form.Settings.Language, "EN");
     for (std::size_t k = 0; k < targets().size(); ++k)
         EXPECT_EQ(q(targets()[k].get(form)), built[k]) << targets()[k].name;
-    EXPECT_EQ(q(form.MI_Recent->title()), "Recent");
+    EXPECT_EQ(q(form.MI_Recent->title()), "&Recent");
     EXPECT_EQ(q(form.L_TotalInBTW->text()), "Total Incl. VAT");
     EXPECT_EQ(q(form.L_Country_Customer->text()), "Country:");
     EXPECT_EQ(qtButtons(), englishButtons);

@@ -352,23 +352,42 @@ TEST_F(EditingWindowTest, CorpusFilesWithAPdfSurviveRemoveThenReplace) {
         const std::string name = entry.path().filename().string();
         const std::string copy = write("corpus.xml", read(entry.path()));
         open(copy);
-        ASSERT_TRUE(prompts_->errors.empty()) << name << ": " << prompts_->errors.front();
+        // MuPDF finds no page in some attachments: the preview says so, on
+        // opening as after Remove, and Replace refuses such a file.
+        const std::vector<std::string> noPages = {"The PDF document has no pages."};
+        const bool showable = prompts_->errors.empty();
+        if (!showable) {
+            EXPECT_EQ(prompts_->errors, noPages) << name;
+        }
+        prompts_->errors.clear();
+        prompts_->messages.clear();
         ASSERT_TRUE(f.document().pdfBytes) << name;
         const std::string pdf = *f.document().pdfBytes;
         const std::string pdfFile = write("attached.pdf", pdf);
         ASSERT_TRUE(f.SB_RemovePDF()->isEnabled()) << name;
 
         f.SB_RemovePDF()->click();
-        EXPECT_TRUE(prompts_->errors.empty()) << name;
+        if (!prompts_->errors.empty()) {
+            EXPECT_EQ(prompts_->errors, noPages) << name;
+        }
+        prompts_->errors.clear();
         const std::optional<std::string> next = shownPdfOfText(f.document().text);  // parses
         EXPECT_EQ(f.document().pdfBytes ? std::optional<std::string>(*f.document().pdfBytes) : std::nullopt,
                   next && !next->empty() ? next : std::nullopt)
             << name;
 
         prompts_->openFiles.push_back(pdfFile);
+        const std::string removed = f.document().text.toBytes();
         f.SB_ReplacePDF()->click();
+        if (!showable) {
+            EXPECT_EQ(prompts_->errors, noPages) << name;
+            EXPECT_EQ(f.document().text.toBytes(), removed) << name;
+            prompts_->errors.clear();
+            f.MI_Save->trigger();  // the next open asks nothing
+            continue;
+        }
         EXPECT_TRUE(prompts_->errors.empty()) << name;
-        EXPECT_TRUE(prompts_->messages.empty()) << name;
+        EXPECT_EQ(prompts_->messages, std::vector<std::string>{}) << name;
         ASSERT_TRUE(f.document().pdfBytes) << name;
         EXPECT_EQ(*f.document().pdfBytes, pdf) << name;
         ASSERT_TRUE(f.pdfPane().PdfDocument()) << name;
