@@ -51,7 +51,7 @@ const char* const kTranslatedTexts[] = {
     "Nor the author, nor the application can be held responsible for data loss.",
     "The document has unsaved changes. Discard them?", "The page is too large to show at this zoom.",
     "The PDF document has no pages.", "The chosen file is not a PDF.", "This document carries no PDF to remove.",
-    "No place for an attachment was found in this document; nothing was changed.",
+    "No place for an attachment was found in this document", "nothing was changed.",
     "The new PDF could not be written in place of the old one.", "The desktop could not open the PDF file.",
     "This file already exists. Replace it?",
     // the raw-text view's context menu and find bar

@@ -95,7 +95,9 @@ bool TForm1::mayDiscardChanges() {
 namespace {
 
 const char* const kNothingToRemove = "This document carries no PDF to remove.";
-const char* const kNoPlace = "No place for an attachment was found in this document; nothing was changed.";
+// Two texts: a language file line cannot hold the semicolon between them.
+const char* const kNoPlace = "No place for an attachment was found in this document";
+const char* const kNothingChanged = "nothing was changed.";
 
 } // namespace
 
@@ -168,7 +170,7 @@ void TForm1::SB_ReplacePDFClick() {
         }
     }
     if (change == AttachmentChange::NoPlace) {
-        prompts().information(Vertaal(kNoPlace));
+        prompts().information(Vertaal(kNoPlace) + "; " + Vertaal(kNothingChanged));
         return;
     }
     // The replacement was checked to carry exactly the chosen bytes: the PDF
