@@ -89,8 +89,10 @@ const std::string& bigPdfPath() {
 
 // A document: a bare attachment block holding the given PDF, two parties, 2000 invoice lines.
 std::string document(const std::string& pdf) {
-    std::string x = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Invoice xmlns:cac=\"c\" xmlns:cbc=\"b\">\n";
-    for (const std::string& l : attachmentBlockLines("invoice.pdf", pdf)) x += l + "\n";
+    std::string x = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Invoice xmlns:cac=\"c\" xmlns:cbc=\"b\">\n"
+                    "  <cac:AdditionalDocumentReference>\n    <cbc:ID>invoice.pdf</cbc:ID>\n    <cac:Attachment>\n"
+                    "      <cbc:EmbeddedDocumentBinaryObject mimeCode=\"application/pdf\">" + encodeBase64(pdf) +
+                    "</cbc:EmbeddedDocumentBinaryObject>\n    </cac:Attachment>\n  </cac:AdditionalDocumentReference>\n";
     for (const char* party : {"AccountingSupplierParty", "AccountingCustomerParty"}) {
         x += std::string("  <cac:") + party + ">\n    <cac:Party>\n      <cac:PartyName>\n        <cbc:Name>Name</cbc:Name>\n"
              "      </cac:PartyName>\n      <cac:PartyTaxScheme>\n        <cbc:CompanyID>BE0123456789</cbc:CompanyID>\n"
@@ -111,9 +113,7 @@ void BM_ReplaceBlockText50MB(benchmark::State& state) {
         state.PauseTiming();
         DocumentText text = base;
         state.ResumeTiming();
-        const AttachmentBounds bounds = scanAttachmentBounds(text);
-        removeAttachmentBlock(text, bounds);
-        insertAttachmentBlock(text, bounds, attachmentBlockLines("big.pdf", bigPdf()));
+        replaceShownPdf(text, "big.pdf", bigPdf());
         benchmark::DoNotOptimize(text.count());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bigPdf().size()));

@@ -29,13 +29,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)editPartyBox(text, number, std::string_view(), box);
     if (selector & 0x80) (void)editPartyBox(text, number, box, normaliseVatNumber(box));
 
-    // The attachment: taken out, then a new one with the box text as its bytes.
-    AttachmentBounds bounds = scanAttachmentBounds(text);
-    if (selector & 0x20) {
-        removeAttachmentBlock(text, bounds);
-        bounds = scanAttachmentBounds(text);
+    // The attachment: taken out, then a new one with the box text as its bytes
+    // (text that does not parse is refused with the reader's message).
+    try {
+        if (selector & 0x20) (void)removeShownPdf(text);
+        if (selector & 0x10) (void)replaceShownPdf(text, box.substr(0, 40), box);
+    } catch (const std::runtime_error&) {
     }
-    if (selector & 0x10) insertAttachmentBlock(text, bounds, attachmentBlockLines(box.substr(0, 40), box));
     (void)text.toBytes();
     return 0;
 }

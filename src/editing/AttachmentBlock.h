@@ -1,7 +1,11 @@
 #pragma once
-// The attachment block of a UBL document text: the lines from
-// "<cac:AdditionalDocumentReference>" to "</cac:AdditionalDocumentReference>"
-// that carry the PDF as Base64. Removal and replacement work on lines.
+// The PDF attachment of a UBL document text, found by its elements: the
+// cac:AdditionalDocumentReference whose cac:Attachment holds the PDF the
+// preview shows (the first EmbeddedDocumentBinaryObject with mimeCode
+// "application/pdf", see findEmbeddedPdf). Whatever the indentation, the
+// prefixes or the line layout, the text is parsed and the elements' byte
+// spans say what to change; the change itself is "replace lines
+// [first, first + count) by these lines", so it can be recorded and undone.
 
 #include "documents/DocumentText.h"
 
@@ -13,29 +17,59 @@
 
 namespace kivora {
 
-// Indexes of the last line holding the opening tag and of the last line
-// holding the closing tag (case-sensitive substring tests).
-struct AttachmentBounds {
-    std::optional<std::size_t> first;
-    std::optional<std::size_t> last;
-    // Both found and the opening line above the closing line.
-    bool enclosesBlock() const { return first && last && *first < *last; }
+// One edit of the document text: the `count` lines from `first` on become `lines`.
+struct LineEdit {
+    std::size_t first = 0;
+    std::size_t count = 0;
+    std::vector<std::string> lines;
 };
 
-AttachmentBounds scanAttachmentBounds(const DocumentText& text);
+// Applies an edit to the text in one step.
+void applyLineEdit(DocumentText& text, LineEdit edit);
 
-// Deletes the lines from bounds.last up to bounds.first when they enclose a
-// block whose two tag lines are bare (the tag alone, no blanks). True when deleted.
-bool removeAttachmentBlock(DocumentText& text, const AttachmentBounds& bounds);
+enum class AttachmentChange {
+    Removed,          // the block of the shown PDF was deleted
+    Replaced,         // the shown PDF's binary object was rewritten in place
+    Inserted,         // the document had no PDF: a new block went to its schema place
+    NothingToRemove,  // the document carries no PDF; the text is unchanged
+    NoPlace,          // no PDF and no place for a new block; the text is unchanged
+};
+
+// What removing the shown PDF changes: the whole AdditionalDocumentReference
+// holding it (whole lines when the block stands on lines of its own, else
+// just its bytes). Nothing when the document carries no PDF. Throws
+// std::runtime_error with the XML reader's message when the text does not parse.
+std::optional<LineEdit> planPdfRemoval(const DocumentText& text);
+
+// What replacing the shown PDF by `pdf` (named `fileName`) changes. With a PDF
+// attachment: only its EmbeddedDocumentBinaryObject, in place — its name and
+// other attributes as written, `filename` set to the new name, the Base64 on
+// one line where the element started. The reference's ID and description stay.
+// Without one, a new block (ID and filename the new name) goes after the last
+// AdditionalDocumentReference of the root, else before the first of
+// ProjectReference, Signature, AccountingSupplierParty (Invoice) or of
+// OriginatorDocumentReference, ContractDocumentReference, Signature,
+// AccountingSupplierParty (CreditNote); nothing when there is no such place.
+// The result is checked: the changed text must parse and show exactly `pdf`,
+// or nothing is planned (for a new block) / std::runtime_error is thrown.
+// Throws std::runtime_error with the XML reader's message when the text does not parse.
+struct PdfReplacement {
+    AttachmentChange change = AttachmentChange::NoPlace;  // Replaced, Inserted or NoPlace
+    std::optional<LineEdit> edit;                         // set unless NoPlace
+};
+PdfReplacement planPdfReplacement(const DocumentText& text, std::string_view fileName, std::string_view pdf);
+
+// The commands on the text: plan, then apply. The text is unchanged for
+// NothingToRemove and NoPlace, and when they throw.
+AttachmentChange removeShownPdf(DocumentText& text);
+AttachmentChange replaceShownPdf(DocumentText& text, std::string_view fileName, std::string_view pdf);
+
+// The text joined with LF as it is parsed for these commands (a UTF-16 file's
+// declared encoding read as the UTF-8 its lines hold); the PDF it shows, or
+// nothing when it carries none. Throws std::runtime_error when it does not parse.
+std::optional<std::string> shownPdfOfText(const DocumentText& text);
 
 // Base64 (RFC 4648, standard alphabet, "=" padding, no line breaks).
 std::string encodeBase64(std::string_view bytes);
-
-// The six lines of a new block embedding a PDF: its file name (escaped for
-// XML) in the ID line and its whole content as one Base64 line.
-std::vector<std::string> attachmentBlockLines(std::string_view fileName, std::string_view pdfBytes);
-
-// Inserts the block at bounds.first when the bounds enclose a block; true when inserted.
-bool insertAttachmentBlock(DocumentText& text, const AttachmentBounds& bounds, std::vector<std::string> block);
 
 } // namespace kivora

@@ -372,6 +372,28 @@ void TPDFDoc::CenterSurface(PdfSurface* Surface, const PdfHolder* Holder) {
     Surface->setOuterPos(left, top);
 }
 
+std::string TPDFDoc::PageText() {
+    if (!FContext || !FPage) return std::string();
+    fz_context* ctx = FContext.get();
+    fz_page* page = FPage.get();
+    fz_stext_page* volatile stext = nullptr;
+    fz_buffer* volatile buffer = nullptr;
+    std::string error;
+    const bool read = fzCall(ctx, error, [&] {
+        stext = fz_new_stext_page_from_page(ctx, page, nullptr);
+        buffer = fz_new_buffer_from_stext_page(ctx, stext);
+    });
+    std::string text;
+    if (read && buffer) {
+        unsigned char* data = nullptr;
+        const std::size_t length = fz_buffer_storage(ctx, buffer, &data);
+        if (data) text.assign(reinterpret_cast<const char*>(data), length);
+    }
+    fz_drop_buffer(ctx, buffer);
+    fz_drop_stext_page(ctx, stext);
+    return text;
+}
+
 std::string TPDFDoc::StatusText() {
     std::string text = FFileName;
     if (FPageIndex != -1) {

@@ -212,6 +212,9 @@ public:
     bool hasDocument() const { return static_cast<bool>(FDocument); }
     bool hasContext() const { return static_cast<bool>(FContext); }
     bool hasPage() const { return static_cast<bool>(FPage); }
+    // The loaded page's text in reading order, lines ended by LF (UTF-8);
+    // empty without a page or when the library cannot read it.
+    std::string PageText();
     int viewWidth() const { return FViewWidth; }
     int viewHeight() const { return FViewHeight; }
 

@@ -22,15 +22,17 @@ const fs::path kProgramDir = fs::path(KIVORA_FIXTURES).parent_path().parent_path
 // Every English text the program passes through Vertaal.
 const char* const kTranslatedTexts[] = {
     // menu, tabs, captions, grid titles, check box, expert button, hints
-    "&File", "&Open", "Recent", "&Save", "Save &As", "&Close document", "&Quit", "Configuration", "Settings",
-    "Search for &updates", "About", "Identity", "Invoice", "Text", "Name", "Address", "Land", "VAT Number",
+    "&File", "&Open", "&Recent", "&Save", "Save &As", "&Close document", "&Quit", "Configuration", "Settings",
+    "Search for &updates", "&About", "Identity", "Invoice", "Text", "Name", "Address", "Country", "VAT Number",
     "Supplier", "Customer", "UBL/PePPol information", "UBL/PEPPOL version", "Created with", "Invoice Number",
-    "Date Invoice", "Date Due", "Total Excl. VAT", "Total Incl. BTW", "TaxCategory - ID", "Discount", "Fee",
+    "Date Invoice", "Date Due", "Total Excl. VAT", "Total Incl. VAT", "TaxCategory - ID", "Discount", "Fee",
     "Pre Paid Amount", "Payable Amount", "Payable Rounding Amount", "Total (Excl. VAT)", "Standard high rate",
     "Reverse charge", "Export", "Exempt", "Standard low rate", "Not subject to VAT - 0%", "TVA", "Description",
     "Base Price", "Base #", "No wordwrap", "Expert MODE", "ON", "OFF", "Open PDF in the default PDF viewer",
     "Replace PDF in UBL-document with another PDF", "Remove PDF from UBL-document",
-    "Extract and save the PDF as ...",
+    "Extract and save the PDF as ...", "First page", "Previous page", "Next page", "Last page", "Print",
+    // names for screen readers
+    "Document text", "Information", "PDF page", "Close the search bar",
     // recent documents, opening
     "not found.", "Open", "File is not regconized as an UBL or PePPoL file, but looks like a PDF.",
     "Do you wish to try to open the PDF instead?", "File is not regconized as an UBL or PePPoL file.",
@@ -48,13 +50,16 @@ const char* const kTranslatedTexts[] = {
     "Make sure that you always have a backup or work on a copy of the original file.",
     "Nor the author, nor the application can be held responsible for data loss.",
     "The document has unsaved changes. Discard them?", "The page is too large to show at this zoom.",
-    "The PDF document has no pages.", "The chosen file is not a PDF.",
-    // the invoice box's heading, and the questions before saving
+        // the invoice box's heading, and the questions before saving
     "INVOICE", "CREDIT NOTE", "The document is not well-formed XML (line %1: %2). Save anyway?",
     "A file with this name already exists. Replace it?",
     // party boxes and the Edit menu
     "This value could not be written: its place in the document was not found.",
     "This address is made of several parts", "change one part at a time.", "&Edit",
+    "The PDF document has no pages.", "The chosen file is not a PDF.", "This document carries no PDF to remove.",
+    "No place for an attachment was found in this document", "nothing was changed.",
+    "The new PDF could not be written in place of the old one.", "The desktop could not open the PDF file.",
+    "This file already exists. Replace it?",
     // the raw-text view's context menu and find bar
     "&Undo", "&Redo", "Cu&t", "&Copy", "&Paste", "Delete", "Select All", "&Find...", "Find:", "Not found",
     // start-up: the temporary and settings folders

@@ -368,7 +368,7 @@ void TForm1::buildInvoiceTab() {
     L_TotalInBTW = amount("L_TotalInBTW", "Total Incl. VAT", 12, &Edit12, 2, 2);
     L_PrePaidAmount = amount("L_PrePaidAmount", "Pre Paid Amount:", 16, &Edit16, 3, 0);
     L_PayableAmount = amount("L_PayableAmount", "Payable Amount:", 14, &Edit14, 3, 2);
-    L_PayableRounding = amount("L_PayableRounding", "Payable Rounding Amount", 15, &Edit15, 4, 0);
+    L_PayableRounding = amount("L_PayableRounding", "Payable Rounding Amount:", 15, &Edit15, 4, 0);
     L_Discount = amount("L_Discount", "Discount:", 17, &Edit17, 4, 2);
     L_Fee = amount("L_Fee", "Fee:", 18, &Edit18, 5, 0);
     L_TotalExcl = amount("L_TotalExcl", "Total (Excl. VAT):", 19, &Edit19, 5, 2);
@@ -515,6 +515,7 @@ void TForm1::FormShow() {
     if (settingsKept()) guard([this] { LoadSettings(); });
     if (!options_.language.empty()) Settings.Language = options_.language;
     if (Settings.Language != "EN") VertaalForm();
+    else nameForScreenReaders();
     Recente_MaakMenu();
     if (options_.startupArgument) {
         // An argument that names nothing is ignored; anything else opens, or

@@ -23,6 +23,7 @@
 #include <QJsonValue>
 #include <QMainWindow>
 #include <QPixmap>
+#include <QTranslator>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -44,7 +45,6 @@ class QWidget;
 
 namespace kivora {
 
-struct AttachmentBounds;
 class DocumentView;
 class MemoView;
 class PdfSurfaceWidget;
@@ -165,6 +165,9 @@ public:
     // ---- settings, recent list, translation (HoofdSettings.cpp) ----
     std::string Vertaal(const std::string& text) override;  // translate an interface text
     void VertaalForm();                             // re-caption the window
+    void useQtTranslation();                        // Qt's own texts in the chosen language
+    void nameToolButtonsByHint();                   // every tool button's accessible name: its hint
+    void nameForScreenReaders();                    // the views' accessible names, and the tool buttons'
     void LoadSettings();                            // read ConfigDir + "Kivora.cfg" and apply it
     void SaveSettings();                            // write the window's state to it
     void Recente_VoegToe(const std::string& path);  // add to the recent list
@@ -181,6 +184,7 @@ public:
     TFormConfig* FormConfig = nullptr;  // the settings window
     // The translation lookup: TranslationCache, TranslationCacheIndex and the language file's lines.
     Translator translator;
+    std::unique_ptr<QTranslator> qtTranslator_;  // Qt's own texts in the chosen language; none for EN
 
     // ---- the document's PDF (HoofdPdf.cpp) ----
     void ToonPDF();                             // show the document's embedded PDF
@@ -190,11 +194,14 @@ public:
     // The name SaveDialog1 last returned; it opens with it (shared with Save As).
     std::string SaveDialog1FileName;
     // How SB_OpenPDFClick hands a file to the desktop (tests replace it).
-    std::function<void(const std::string&)> openWithDesktop;
+    // False when the desktop could not open it.
+    std::function<bool(const std::string&)> openWithDesktop;
+    // The PDF the preview shows, as bytes (the attachment, or the PDF file opened itself).
+    std::optional<std::string> shownPdf() const;
 
     // ---- editing and saving (HoofdEditing.cpp) ----
-    void SB_RemovePDFClick();   // delete the attachment block and empty the preview
-    void SB_ReplacePDFClick();  // embed a chosen PDF in place of the attachment block
+    void SB_RemovePDFClick();   // delete the shown PDF's AdditionalDocumentReference
+    void SB_ReplacePDFClick();  // embed a chosen PDF in place of the shown one, or add it at its schema place
     void SB_ExpertModeClick();  // make the raw text editable, or read-only again
     void CB_WordwrapChange();   // wrap the raw text or not
     void MI_SaveClick();        // write the document text to the file opened
@@ -435,13 +442,16 @@ private:
     void setupDrop();
     void placeOverlays();
     void openRecent(const QAction* item);  // MI_Recent1Click … MI_Recent5Click
-    AttachmentBounds removeAttachment();   // SB_RemovePDFClick, also the first step of a replacement
     void buildEditMenu();
     void translateEditMenu();
     // After an edit or its undo: the changed flag as the history tells it.
     void followEditHistory();
     // After an attachment edit was undone or redone: the PDF the text now holds, shown.
     void showPdfOfText();
+    void attachmentChanged();  // after an attachment command: raw text, preview and buttons follow the text
+    // Remove PDF is enabled while the document carries a PDF (embedded: known
+    // already; else the text is parsed to tell).
+    void updateAttachmentButtons(std::optional<bool> embedded = std::nullopt);
 
     std::unique_ptr<Prompts> prompts_;
     std::shared_ptr<const PrivateFolder> tempFolder_;

@@ -179,6 +179,7 @@ void TForm1::LeegmakenenSluitenUBL() {
     // No document: nothing to undo, and the party boxes write nowhere.
     history_.reset();
     party_->setWritable(false);
+    updateAttachmentButtons(false);
 }
 
 // ---- interpretation ----

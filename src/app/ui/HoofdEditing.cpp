@@ -171,30 +171,64 @@ void TForm1::showPdfOfText() {
     parseDocument(document_, bytes);
     FillXMLTree(document_.tree);
     interpretDocument(document_, [this](const std::string& text) { return Vertaal(text); });
-    if (takeEmbeddedPdf(document_, tempFolder_) != EmbeddedPdf::Found) return;
-    pdf_->showBytes(document_.pdfBytes, document_.tempPdfPath);
+    const bool found = takeEmbeddedPdf(document_, tempFolder_) == EmbeddedPdf::Found;
+    updateAttachmentButtons(found);
+    if (found) pdf_->showBytes(document_.pdfBytes, document_.tempPdfPath);
 }
 
 // ---- attachment block ----
 
+namespace {
+
+const char* const kNothingToRemove = "This document carries no PDF to remove.";
+// Two texts: a language file line cannot hold the semicolon between them.
+const char* const kNoPlace = "No place for an attachment was found in this document";
+const char* const kNothingChanged = "nothing was changed.";
+
+} // namespace
+
 void TForm1::SB_RemovePDFClick() {
     const auto step = history_.step(document_.text);
-    removeAttachment();
+    if (removeShownPdf(document_.text) == AttachmentChange::NothingToRemove) {
+        updateAttachmentButtons();
+        prompts().information(Vertaal(kNothingToRemove));
+        return;
+    }
+    attachmentChanged();
 }
 
-// The whole removal of the attachment block: the scan, the deletion of a bare
-// block and, when deleted, the preview emptied. Returns the scan's bounds.
-AttachmentBounds TForm1::removeAttachment() {
-    DisabledWhileRunning off(SB_RemovePDF());
-    const AttachmentBounds bounds = scanAttachmentBounds(document_.text);
-    if (removeAttachmentBlock(document_.text, bounds)) {
-        Memo1->refresh();
-        document_.changed = true;
-        pdf_->clearPdf();
-        document_.pdfBytes.reset();
-        deleteTempPdf(document_);
+// After an attachment command changed the text: the raw text shown again and
+// the preview showing the PDF the text now carries, as the saved file will.
+void TForm1::attachmentChanged() {
+    Memo1->refresh();
+    document_.changed = true;
+    deleteTempPdf(document_);
+    pdf_->clearPdf();
+    std::optional<std::string> pdf = shownPdfOfText(document_.text);
+    document_.pdfBytes.reset();
+    if (pdf && !pdf->empty()) {
+        document_.pdfBytes = std::make_shared<const std::string>(std::move(*pdf));
+        try {
+            pdf_->showBytes(document_.pdfBytes, document_.tempPdfPath);
+        } catch (const std::exception& e) {
+            prompts().error(e.what());  // as on opening: the PDF that cannot be shown is reported
+        }
     }
-    return bounds;
+    updateAttachmentButtons(pdf.has_value());
+}
+
+void TForm1::updateAttachmentButtons(std::optional<bool> embedded) {
+    if (!embedded) {
+        embedded = false;
+        if (document_.kind != DocumentKind::Pdf && !document_.text.empty()) {
+            try {
+                embedded = shownPdfOfText(document_.text).has_value();
+            } catch (const std::exception&) {
+                embedded = false;  // text that does not parse carries nothing to remove
+            }
+        }
+    }
+    SB_RemovePDF()->setEnabled(*embedded);
 }
 
 void TForm1::SB_ReplacePDFClick() {
@@ -214,17 +248,27 @@ void TForm1::SB_ReplacePDFClick() {
     chosenPdf->OpenMemory(bytes, path);
     if (chosenPdf->PageCount() == 0) throw std::runtime_error(Vertaal(kNoPages));
 
-    const AttachmentBounds bounds = removeAttachment();
-    std::vector<std::string> block =
-        attachmentBlockLines(std::filesystem::path(path).filename().string(), *bytes);
-    // The chosen PDF is the one shown now: "Extract PDF" and the desktop's
-    // copy take it from here.
-    document_.pdfBytes = std::move(bytes);
-    if (insertAttachmentBlock(document_.text, bounds, std::move(block))) {
-        Memo1->refresh();
-        document_.changed = true;
+    // A PDF file opened itself, or no document, has no place for one.
+    AttachmentChange change = AttachmentChange::NoPlace;
+    if (document_.kind != DocumentKind::Pdf && !document_.text.empty()) {
+        try {
+            change = replaceShownPdf(document_.text, std::filesystem::path(path).filename().string(), *bytes);
+        } catch (const std::runtime_error& e) {
+            throw std::runtime_error(Vertaal(e.what()));
+        }
     }
+    if (change == AttachmentChange::NoPlace) {
+        prompts().information(Vertaal(kNoPlace) + "; " + Vertaal(kNothingChanged));
+        return;
+    }
+    // The replacement was checked to carry exactly the chosen bytes: the PDF
+    // already opened is the one the text now shows.
+    Memo1->refresh();
+    document_.changed = true;
+    deleteTempPdf(document_);
+    document_.pdfBytes = std::move(bytes);
     pdf_->showDocument(std::move(chosenPdf));
+    updateAttachmentButtons(true);
 }
 
 // ---- the raw-text view ----

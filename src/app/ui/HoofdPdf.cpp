@@ -11,18 +11,30 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include <filesystem>
+#include <optional>
+
 
 namespace kivora {
 
 namespace {
 
 const char* const kNoPdf = "The document holds no embedded PDF.";
+const char* const kReplaceExisting = "This file already exists. Replace it?";
+const char* const kDesktopFailed = "The desktop could not open the PDF file.";
+
+// A chosen name without an extension gets ".pdf"; a name that has one keeps it.
+std::string withPdfExtension(const std::string& chosen) {
+    const std::filesystem::path path(chosen);
+    if (path.filename().has_extension() && path.filename().extension() != ".") return chosen;
+    return chosen + ".pdf";
+}
 
 } // namespace
 
 void TForm1::setupPdfPane() {
     openWithDesktop = [](const std::string& path) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
     };
     connect(SB_OpenPDF(), &QToolButton::clicked, this, [this] { guard([&] { SB_OpenPDFClick(); }); });
     connect(SB_ExtractPDF(), &QToolButton::clicked, this, [this] { guard([&] { SB_ExtractPDFClick(); }); });
@@ -33,6 +45,7 @@ void TForm1::ToonPDF() {
     const EmbeddedPdf found = takeEmbeddedPdf(document_, tempFolder_);
     if (found == EmbeddedPdf::Missing) prompts().information("Something went wrong.");
     QApplication::processEvents();
+    updateAttachmentButtons(found != EmbeddedPdf::Missing);
     if (found != EmbeddedPdf::Found) return;
     // A PDF that cannot be opened or shown is reported here, and the document
     // itself is still interpreted by the rest of the open sequence. The pane
@@ -46,25 +59,50 @@ void TForm1::ToonPDF() {
 
 void TForm1::showPdfFile(const std::string& path) {
     const bool copied = copyPdfFile(document_, path, tempFolder_);
+    updateAttachmentButtons(false);
     QApplication::processEvents();
     if (copied) pdf_->showFile(document_.tempPdfPath);
 }
 
+// What the preview shows, as bytes: the document's attachment, or the PDF
+// file opened itself (its temporary copy); nothing when the preview is empty.
+std::optional<std::string> TForm1::shownPdf() const {
+    if (!pdf_->PdfDocument()) return std::nullopt;
+    if (document_.pdfBytes) return *document_.pdfBytes;
+    if (document_.kind == DocumentKind::Pdf && !document_.tempPdfPath.empty()) {
+        try {
+            return readFileBytes(document_.tempPdfPath);
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
 void TForm1::SB_OpenPDFClick() {
-    if (!openWithDesktop || document_.tempPdfPath.empty()) return;  // no private folder: nothing to hand over
+    if (!openWithDesktop) return;
+    if (!shownPdf()) throw std::runtime_error(Vertaal(kNoPdf));
+    if (document_.tempPdfPath.empty()) return;  // no private folder: nothing to hand over
     // The other program needs a file: the copy is written now, not on opening.
     writePdfCopy(document_);
-    openWithDesktop(document_.tempPdfPath);
+    if (!openWithDesktop(document_.tempPdfPath))
+        throw std::runtime_error(Vertaal(kDesktopFailed) + "\r\r" + document_.tempPdfPath);
 }
 
 void TForm1::SB_ExtractPDFClick() {
+    // The PDF the preview shows; none, or an empty one, is said at once rather
+    // than after a name was chosen.
+    const std::optional<std::string> pdf = shownPdf();
+    if (!pdf || pdf->empty()) throw std::runtime_error(Vertaal(kNoPdf));
     const auto chosen = prompts().chooseSaveFile(std::string(), std::string(), SaveDialog1FileName);
     if (!chosen) return;
-    SaveDialog1FileName = *chosen;
-    // The attachment the preview shows, as taken from the parsed document. None,
-    // or an empty one, writes nothing: say so rather than pretend it was saved.
-    const std::string_view pdf = document_.pdfBytes ? std::string_view(*document_.pdfBytes) : std::string_view();
-    if (writeExtractedPdf(pdf, *chosen) == ExtractResult::Empty) throw std::runtime_error(Vertaal(kNoPdf));
+    const std::string target = withPdfExtension(*chosen);
+    // The dialog asked about the name as typed; the name with ".pdf" is asked about here.
+    if (target != *chosen && std::filesystem::exists(target) &&
+        !prompts().confirm(Vertaal(kReplaceExisting) + "\r\r" + target))
+        return;
+    SaveDialog1FileName = target;
+    writeExtractedPdf(*pdf, target);
 }
 
 } // namespace kivora

@@ -5,6 +5,8 @@
 #include "base/ui/Controls.h"
 #include "base/ui/StringGrid.h"
 #include "documents/ui/DocumentView.h"
+#include "documents/ui/MemoView.h"
+#include "pdf/ui/PdfSurfaceWidget.h"
 
 #include <QAction>
 #include <QApplication>
@@ -12,12 +14,14 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLayout>
+#include <QLibraryInfo>
 #include <QMenu>
 #include <QScreen>
 #include <QSplitter>
 #include <QSplitterHandle>
 #include <QTabWidget>
 #include <QToolButton>
+#include <QTranslator>
 
 #include <algorithm>
 #include <filesystem>
@@ -55,7 +59,7 @@ void TForm1::VertaalForm() {
     auto t = [this](const char* source, const char* suffix = "") { return fromUtf8(Vertaal(source) + suffix); };
     MI_File->setTitle(t("&File"));
     MI_Open->setText(t("&Open"));
-    MI_Recent->setTitle(t("Recent"));
+    MI_Recent->setTitle(t("&Recent"));
     MI_Save->setText(t("&Save"));
     MI_SaveAs->setText(t("Save &As"));
     MI_Close->setText(t("&Close document"));
@@ -64,7 +68,7 @@ void TForm1::VertaalForm() {
     MI_Configuration->setTitle(t("Configuration"));
     MI_Settings->setText(t("Settings"));
     MI_Updates->setText(t("Search for &updates"));
-    MI_About->setText(t("About"));
+    MI_About->setText(t("&About"));
     PageControl1->setTabText(PageControl1->indexOf(TabPersoon), t("Identity"));
     PageControl1->setTabText(PageControl1->indexOf(TabFactuur), t("Invoice"));
     PageControl1->setTabText(PageControl1->indexOf(TabText), t("Text"));
@@ -72,8 +76,8 @@ void TForm1::VertaalForm() {
     L_Name_Customer->setText(t("Name", ":"));
     L_Address_Supplier->setText(t("Address", ":"));
     L_Address_Customer->setText(t("Address", ":"));
-    L_Country_Supplier->setText(t("Land", ":"));
-    L_Country_Customer->setText(t("Land", ":"));
+    L_Country_Supplier->setText(t("Country", ":"));
+    L_Country_Customer->setText(t("Country", ":"));
     L_VAT_Supplier->setText(t("VAT Number", ":"));
     L_VAT_Customer->setText(t("VAT Number", ":"));
     P_Supplier->setText(t("Supplier"));
@@ -85,7 +89,7 @@ void TForm1::VertaalForm() {
     L_DateInvoice->setText(t("Date Invoice", ":"));
     L_DateDue->setText(t("Date Due", ":"));
     L_TotalExBTW->setText(t("Total Excl. VAT"));
-    L_TotalInBTW->setText(t("Total Incl. BTW"));
+    L_TotalInBTW->setText(t("Total Incl. VAT"));
     L_TaxCat->setText(t("TaxCategory - ID", ":"));
     L_Discount->setText(t("Discount", ":"));
     L_Fee->setText(t("Fee", ":"));
@@ -112,6 +116,43 @@ void TForm1::VertaalForm() {
     SB_ReplacePDF()->setToolTip(t("Replace PDF in UBL-document with another PDF"));
     SB_RemovePDF()->setToolTip(t("Remove PDF from UBL-document"));
     SB_ExtractPDF()->setToolTip(t("Extract and save the PDF as ..."));
+    sbFirst()->setToolTip(t("First page"));
+    sbPrior()->setToolTip(t("Previous page"));
+    sbNext()->setToolTip(t("Next page"));
+    sbLast()->setToolTip(t("Last page"));
+    SB_Print()->setToolTip(t("Print"));
+    nameForScreenReaders();
+    useQtTranslation();
+}
+
+// The names a screen reader gives the views that paint their own text, and
+// every tool button's name: its hint.
+void TForm1::nameForScreenReaders() {
+    Memo1->setAccessibleName(fromUtf8(Vertaal("Document text")));
+    Memo2->setAccessibleName(fromUtf8(Vertaal("Information")));
+    vsPDF()->setAccessibleName(fromUtf8(Vertaal("PDF page")));
+    nameToolButtonsByHint();
+}
+
+// Qt's own texts (the Yes/No buttons, the file dialogs) in the chosen
+// language, from Qt's translations (qtbase_xx.qm) beside ours; none for EN.
+void TForm1::useQtTranslation() {
+    if (qtTranslator_) {
+        QCoreApplication::removeTranslator(qtTranslator_.get());
+        qtTranslator_.reset();
+    }
+    if (Settings.Language == "EN" || Settings.Language.size() != 2) return;
+    auto translator = std::make_unique<QTranslator>();
+    const QString name = QStringLiteral("qtbase_") + fromUtf8(Settings.Language).toLower();
+    if (!translator->load(name, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) return;
+    QCoreApplication::installTranslator(translator.get());
+    qtTranslator_ = std::move(translator);
+}
+
+// A screen reader names a tool button by its hint, as a sighted user reads it.
+void TForm1::nameToolButtonsByHint() {
+    for (QToolButton* button : findChildren<QToolButton*>())
+        if (!button->toolTip().isEmpty()) button->setAccessibleName(button->toolTip());
 }
 
 void TForm1::MI_SettingsClick() {

@@ -58,6 +58,7 @@ QToolButton* toolButton(const char* name, QStyle::StandardPixmap icon, const QSt
     b->setIcon(parent->style()->standardIcon(icon));
     b->setIconSize(QSize(28, 28));
     b->setToolTip(hint);
+    b->setAccessibleName(hint);  // what a screen reader says for it
     b->setCursor(Qt::PointingHandCursor);
     return b;
 }

@@ -1,5 +1,7 @@
 #include "documents/ui/DocumentView.h"
 
+#include "base/ui/AccessibleText.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -12,6 +14,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStringList>
 #include <QStyle>
 #include <QToolButton>
 
@@ -33,6 +36,7 @@ int toInt(std::uint64_t v) { return static_cast<int>(std::min<std::uint64_t>(v, 
 
 DocumentView::DocumentView(QWidget* parent) : QAbstractScrollArea(parent) {
     setObjectName(QStringLiteral("Memo1"));
+    registerTextAccessible(this, QAccessible::EditableText, [this] { return visibleText(); });
     QFont f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     f.setStyleHint(QFont::Monospace);
     f.setFixedPitch(true);
@@ -56,6 +60,9 @@ DocumentView::DocumentView(QWidget* parent) : QAbstractScrollArea(parent) {
     findStatus_ = new QLabel(findBar_);
     findStatus_->setTextFormat(Qt::PlainText);
     auto* close = new QToolButton(findBar_);
+    findClose_ = close;
+    close->setToolTip(tr8("Close the search bar"));
+    close->setAccessibleName(close->toolTip());
     close->setAutoRaise(true);
     close->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
     h->addWidget(findLabel_);
@@ -290,6 +297,39 @@ bool DocumentView::fitsCell(char32_t ch) {
     const bool fits = std::abs(advance - columnWidth_) < 0.5;
     cellCache_.emplace(ch, fits);
     return fits;
+}
+
+// The rows the view shows, as the paint draws them, one row a line of the result.
+QString DocumentView::visibleText() {
+    syncWithText();
+    const std::size_t n = lineCount();
+    if (n == 0) return QString();
+    const int rowsShown = std::max(1, (viewport()->height() - kTopMargin) / rowHeight_);
+    const auto first = static_cast<std::uint64_t>(verticalScrollBar()->value());
+    QStringList rows;
+    const auto rowText = [&](std::size_t line, std::uint64_t c0, std::uint64_t c1) {
+        const std::string_view text = lineText(line);
+        const ColumnPos from = lines_.atColumn(text, line, c0);
+        const ColumnPos to = lines_.atColumn(text, line, c1);
+        rows.append(QString::fromUtf8(text.substr(from.byte, to.byte - from.byte)));
+    };
+    if (noWrap_) {
+        const auto c0 = static_cast<std::uint64_t>(horizontalScrollBar()->value());
+        const std::uint64_t c1 = c0 + static_cast<std::uint64_t>(visibleColumns());
+        for (int r = 0; r < rowsShown && first + r < n; ++r) rowText(static_cast<std::size_t>(first + r), c0, c1);
+        return rows.join(QLatin1Char('\n'));
+    }
+    const std::uint64_t w = std::max<std::uint64_t>(1, lines_.wrapWidth());
+    std::size_t line = lines_.lineAtRow(first);
+    std::uint64_t r = first - std::min(first, lines_.firstRow(line));
+    for (int k = 0; k < rowsShown && line < n; ++k) {
+        rowText(line, r * w, (r + 1) * w);
+        if (++r >= lines_.rowsOf(line)) {
+            ++line;
+            r = 0;
+        }
+    }
+    return rows.join(QLatin1Char('\n'));
 }
 
 void DocumentView::paintEvent(QPaintEvent*) {
@@ -595,6 +635,8 @@ void DocumentView::layoutFindBar() {
 
 void DocumentView::showFindBar() {
     findLabel_->setText(tr8("Find:"));
+    findClose_->setToolTip(tr8("Close the search bar"));
+    findClose_->setAccessibleName(findClose_->toolTip());
     findStatus_->clear();
     if (hasSelection() && caret().line == anchor().line) {
         const std::string sel = selectedBytes();

@@ -23,6 +23,7 @@
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QToolButton;
 
 namespace kivora {
 
@@ -84,6 +85,9 @@ public:
     qreal columnWidth() const { return columnWidth_; }
     int rowHeight() const { return rowHeight_; }
 
+    // The text of the rows on screen (lines joined by LF, each cut to the
+    // columns shown): what a screen reader reads of the view.
+    QString visibleText();
     // The context menu; the caller owns it.
     QMenu* createContextMenu(QWidget* parent = nullptr);
 
@@ -163,6 +167,7 @@ private:
     QLabel* findLabel_ = nullptr;
     QLineEdit* findEdit_ = nullptr;
     QLabel* findStatus_ = nullptr;
+    QToolButton* findClose_ = nullptr;
     std::unordered_map<char32_t, bool> cellCache_;  // non-ASCII characters: does the glyph fit one column?
 };
 

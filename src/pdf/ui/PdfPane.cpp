@@ -115,21 +115,21 @@ void PdfPane::build() {
     panel22_->setFixedHeight(53);
     auto* bar = new QHBoxLayout(panel22_);
     bar->setContentsMargins(6, 2, 6, 2);
-    sbFirst_ = toolButton("sbFirst", QStyle::SP_MediaSkipBackward, QString(), panel22_);
-    sbPrior_ = toolButton("sbPrior", QStyle::SP_MediaSeekBackward, QString(), panel22_);
+    sbFirst_ = toolButton("sbFirst", QStyle::SP_MediaSkipBackward, QStringLiteral("First page"), panel22_);
+    sbPrior_ = toolButton("sbPrior", QStyle::SP_MediaSeekBackward, QStringLiteral("Previous page"), panel22_);
     lblPageCount_ = label("lblPageCount", QStringLiteral("1/1"), panel22_);
     setBold(lblPageCount_);
     QPalette rp = lblPageCount_->palette();
     rp.setColor(QPalette::WindowText, Qt::red);
     lblPageCount_->setPalette(rp);
-    sbNext_ = toolButton("sbNext", QStyle::SP_MediaSeekForward, QString(), panel22_);
-    sbLast_ = toolButton("sbLast", QStyle::SP_MediaSkipForward, QString(), panel22_);
+    sbNext_ = toolButton("sbNext", QStyle::SP_MediaSeekForward, QStringLiteral("Next page"), panel22_);
+    sbLast_ = toolButton("sbLast", QStyle::SP_MediaSkipForward, QStringLiteral("Last page"), panel22_);
     cbZoom_ = new QComboBox(panel22_);
     cbZoom_->setObjectName(QStringLiteral("cbZoom"));
     cbZoom_->addItems({"Zoom", "10", "15", "20", "25", "30", "35", "40", "45", "50", "55", "60", "65",
                        "70", "75", "80", "85", "90", "95", "100", "110", "120", "150", "200", "200", "400"});
     cbZoom_->setCurrentIndex(10);
-    print_ = toolButton("SB_Print", QStyle::SP_FileDialogDetailedView, QString(), panel22_);
+    print_ = toolButton("SB_Print", QStyle::SP_FileDialogDetailedView, QStringLiteral("Print"), panel22_);
     print_->setVisible(false);
     print_->setEnabled(false);
     removePdf_ = toolButton("SB_RemovePDF", QStyle::SP_TrashIcon, QStringLiteral("Remove PDF from UBL-document"), panel22_);
@@ -184,6 +184,10 @@ void PdfPane::connectHandlers() {
         vsPDFDrawTile(tile, left, top, page);
     };
     // A failed render is reported once the paint is over.
+    // A screen reader reads the page shown as its text.
+    surface_->textShown = [this] {
+        return pdf_ && pdf_->hasPage() && surface_->isVisible() ? QString::fromUtf8(pdf_->PageText()) : QString();
+    };
     connect(surface_, &PdfSurfaceWidget::redrawFailed, this,
             [this](const QString& message) { host_.prompts().error(message.toStdString()); }, Qt::QueuedConnection);
     connect(surface_, &PdfSurfaceWidget::mousePressed, this, [=, this](int x, int y) { guard([&] { vsPDFMouseDown(x, y); }); });

@@ -1,5 +1,7 @@
 #include "pdf/ui/PdfSurfaceWidget.h"
 
+#include "base/ui/AccessibleText.h"
+
 #include "base/ui/BackgroundWork.h"
 
 #include <QElapsedTimer>
@@ -25,6 +27,7 @@ constexpr std::size_t kTilesKept = 64;
 
 PdfSurfaceWidget::PdfSurfaceWidget(QWidget* parent) : QFrame(parent) {
     setObjectName(QStringLiteral("vsPDF"));
+    registerTextAccessible(this, QAccessible::Graphic, [this] { return textShown ? textShown() : QString(); });
     setFrameStyle(QFrame::Box | QFrame::Plain);  // single border, 1 pixel
     setLineWidth(1);
     setCursor(Qt::PointingHandCursor);

@@ -32,6 +32,8 @@ public:
     // page's bevel where the tile meets the edge) and where the tile lies in
     // the page of `page` pixels.
     std::function<void(QImage& tile, int left, int top, SurfaceSize page)> OnDrawTile;
+    // The text of the page shown, for screen readers; empty without one.
+    std::function<QString()> textShown;
 
     // PdfSurface
     int outerWidth() const override { return width(); }

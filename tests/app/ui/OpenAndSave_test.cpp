@@ -97,7 +97,7 @@ protected:
         EXPECT_EQ(f.panelColour(), QColor(166, 202, 240)) << what;
     }
     // Types into the raw-text view in expert mode (its notice is answered).
-    void typeInText(int line, const std::string& text) {
+    void typeInText(std::size_t line, const std::string& text) {
         if (!form_->expertMode()) form_->SB_ExpertMode->click();
         form_->Memo1->setCaret({line, 0});
         form_->Memo1->insertText(text);

@@ -4,6 +4,9 @@
 #include "app/ui/Hoofd.h"
 #include "base/ui/StringGrid.h"
 #include "app/ui/config.h"
+#include "documents/ui/DocumentView.h"
+#include "documents/ui/MemoView.h"
+#include "pdf/ui/PdfSurfaceWidget.h"
 #include "base/Files.h"
 #include "base/Paths.h"
 
@@ -13,6 +16,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTimer>
@@ -122,7 +127,7 @@ std::vector<Target> targets() {
     return {
         {"MI_File", menu(&TForm1::MI_File), "&File", ""},
         {"MI_Open", action(&TForm1::MI_Open), "&Open", ""},
-        {"MI_Recent", menu(&TForm1::MI_Recent), "Recent", ""},
+        {"MI_Recent", menu(&TForm1::MI_Recent), "&Recent", ""},
         {"MI_Save", action(&TForm1::MI_Save), "&Save", ""},
         {"MI_SaveAs", action(&TForm1::MI_SaveAs), "Save &As", ""},
         {"MI_Close", action(&TForm1::MI_Close), "&Close document", ""},
@@ -130,7 +135,7 @@ std::vector<Target> targets() {
         {"MI_Configuration", menu(&TForm1::MI_Configuration), "Configuration", ""},
         {"MI_Settings", action(&TForm1::MI_Settings), "Settings", ""},
         {"MI_Updates", action(&TForm1::MI_Updates), "Search for &updates", ""},
-        {"MI_About", action(&TForm1::MI_About), "About", ""},
+        {"MI_About", action(&TForm1::MI_About), "&About", ""},
         {"TabPersoon", tab(&TForm1::TabPersoon), "Identity", ""},
         {"TabFactuur", tab(&TForm1::TabFactuur), "Invoice", ""},
         {"TabText", tab(&TForm1::TabText), "Text", ""},
@@ -138,8 +143,8 @@ std::vector<Target> targets() {
         {"L_Name_Customer", label(&TForm1::L_Name_Customer), "Name", ":"},
         {"L_Address_Supplier", label(&TForm1::L_Address_Supplier), "Address", ":"},
         {"L_Address_Customer", label(&TForm1::L_Address_Customer), "Address", ":"},
-        {"L_Country_Supplier", label(&TForm1::L_Country_Supplier), "Land", ":"},
-        {"L_Country_Customer", label(&TForm1::L_Country_Customer), "Land", ":"},
+        {"L_Country_Supplier", label(&TForm1::L_Country_Supplier), "Country", ":"},
+        {"L_Country_Customer", label(&TForm1::L_Country_Customer), "Country", ":"},
         {"L_VAT_Supplier", label(&TForm1::L_VAT_Supplier), "VAT Number", ":"},
         {"L_VAT_Customer", label(&TForm1::L_VAT_Customer), "VAT Number", ":"},
         {"P_Supplier", label(&TForm1::P_Supplier), "Supplier", ""},
@@ -151,7 +156,7 @@ std::vector<Target> targets() {
         {"L_DateInvoice", label(&TForm1::L_DateInvoice), "Date Invoice", ":"},
         {"L_DateDue", label(&TForm1::L_DateDue), "Date Due", ":"},
         {"L_TotalExBTW", label(&TForm1::L_TotalExBTW), "Total Excl. VAT", ""},
-        {"L_TotalInBTW", label(&TForm1::L_TotalInBTW), "Total Incl. BTW", ""},
+        {"L_TotalInBTW", label(&TForm1::L_TotalInBTW), "Total Incl. VAT", ""},
         {"L_TaxCat", label(&TForm1::L_TaxCat), "TaxCategory - ID", ":"},
         {"L_Discount", label(&TForm1::L_Discount), "Discount", ":"},
         {"L_Fee", label(&TForm1::L_Fee), "Fee", ":"},
@@ -175,6 +180,14 @@ std::vector<Target> targets() {
         {"SB_ReplacePDF", hint(&TForm1::SB_ReplacePDF), "Replace PDF in UBL-document with another PDF", ""},
         {"SB_RemovePDF", hint(&TForm1::SB_RemovePDF), "Remove PDF from UBL-document", ""},
         {"SB_ExtractPDF", hint(&TForm1::SB_ExtractPDF), "Extract and save the PDF as ...", ""},
+        {"sbFirst", hint(&TForm1::sbFirst), "First page", ""},
+        {"sbPrior", hint(&TForm1::sbPrior), "Previous page", ""},
+        {"sbNext", hint(&TForm1::sbNext), "Next page", ""},
+        {"sbLast", hint(&TForm1::sbLast), "Last page", ""},
+        {"SB_Print", hint(&TForm1::SB_Print), "Print", ""},
+        {"Memo1 name", [](const TForm1& f) { return f.Memo1->accessibleName(); }, "Document text", ""},
+        {"Memo2 name", [](const TForm1& f) { return f.Memo2->accessibleName(); }, "Information", ""},
+        {"vsPDF name", [](const TForm1& f) { return f.vsPDF()->accessibleName(); }, "PDF page", ""},
     };
 }
 
@@ -189,6 +202,19 @@ std::string expectedCaption(const std::string& code, const char* source, const c
 
 TEST_F(SettingsWindowTest, SwitchingLanguagesReCaptionsTheWholeWindow) {
     TForm1& form = makeForm(false);
+    // Every caption as the window is built in English, to compare after switching back.
+    std::vector<std::string> built;
+    for (const Target& t : targets()) {
+        built.push_back(q(t.get(form)));
+        EXPECT_EQ(built.back(), std::string(t.source) + t.suffix) << t.name;
+    }
+    const auto qtButtons = [] {
+        QMessageBox box;
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        return q(box.button(QMessageBox::Yes)->text() + "/" + box.button(QMessageBox::No)->text());
+    };
+    const std::string englishButtons = qtButtons();
+    const std::string englishLookIn = q(QCoreApplication::translate("QFileDialog", "Look in:"));
     EXPECT_EQ(q(form.FormConfig->objectName()), "FormConfig");
     EXPECT_EQ(q(form.FormConfig->windowTitle()), "Settings ...");
     EXPECT_EQ(q(form.FormConfig->Label1->text()), "Language:");
@@ -202,6 +228,9 @@ TEST_F(SettingsWindowTest, SwitchingLanguagesReCaptionsTheWholeWindow) {
     EXPECT_EQ(q(form.MI_File->title()), "&Bestand");
     EXPECT_EQ(q(form.L_Country_Supplier->text()), "Land:");
     EXPECT_EQ(q(form.SB_ExpertMode->text()), "Expertmodus: UIT");
+    // Qt's own texts follow: the question buttons and the file dialog.
+    EXPECT_EQ(qtButtons(), "&Ja/&Nee");
+    EXPECT_NE(q(QCoreApplication::translate("QFileDialog", "Look in:")), englishLookIn);
 
     chooseLanguage(QStringLiteral("FR - Français"));
     EXPECT_EQ(preselected_, QStringLiteral("NL - Nederlands"));
@@ -226,9 +255,13 @@ TEST_F(SettingsWindowTest, SwitchingLanguagesReCaptionsTheWholeWindow) {
 
     chooseLanguage(QStringLiteral("EN - English"));
     EXPECT_EQ(form.Settings.Language, "EN");
-    for (const Target& t : targets()) EXPECT_EQ(q(t.get(form)), std::string(t.source) + t.suffix) << t.name;
-    EXPECT_EQ(q(form.MI_Recent->title()), "Recent");
-    EXPECT_EQ(q(form.L_TotalInBTW->text()), "Total Incl. BTW");
+    for (std::size_t k = 0; k < targets().size(); ++k)
+        EXPECT_EQ(q(targets()[k].get(form)), built[k]) << targets()[k].name;
+    EXPECT_EQ(q(form.MI_Recent->title()), "&Recent");
+    EXPECT_EQ(q(form.L_TotalInBTW->text()), "Total Incl. VAT");
+    EXPECT_EQ(q(form.L_Country_Customer->text()), "Country:");
+    EXPECT_EQ(qtButtons(), englishButtons);
+    EXPECT_EQ(q(QCoreApplication::translate("QFileDialog", "Look in:")), englishLookIn);
     EXPECT_EQ(q(form.SB_ExpertMode->text()), "Expert MODE: OFF");
     EXPECT_TRUE(prompts_->errors.empty());
 }

@@ -4,6 +4,7 @@
 #include "editing/AttachmentBlock.h"
 #include "editing/PartyEdit.h"
 #include "pdf/Base64.h"
+#include "pdf/ExtractPDF.h"
 #include "pdf/ui/PdfSurfaceWidget.h"
 
 #include "../../pdf/MakePdf.h"
@@ -41,7 +42,13 @@ std::string invoice(const std::string& pdf, bool customerLegalId = true) {
         "xmlns:cbc=\"urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-2\">\n"
         "  <cbc:UBLVersionID>2.1</cbc:UBLVersionID>\n"
         "  <cbc:ID>INV-9</cbc:ID>\n";
-    for (const std::string& line : attachmentBlockLines("first.pdf", pdf)) x += line + "\n";
+    x += "  <cac:AdditionalDocumentReference>\n"
+         "    <cbc:ID>first.pdf</cbc:ID>\n"
+         "    <cac:Attachment>\n"
+         "      <cbc:EmbeddedDocumentBinaryObject mimeCode=\"application/pdf\" filename=\"first.pdf\">" +
+         encodeBase64(pdf) + "</cbc:EmbeddedDocumentBinaryObject>\n"
+         "    </cac:Attachment>\n"
+         "  </cac:AdditionalDocumentReference>\n";
     x +=
         "  <cac:AccountingSupplierParty>\n"
         "    <cac:Party>\n"
@@ -197,73 +204,217 @@ TEST_F(EditingWindowTest, WhileADeclarationIsShownTheBoxesAreReadOnlyAndSayNothi
     EXPECT_FALSE(f.document().changed);
 }
 
-TEST_F(EditingWindowTest, RemoveDeletesTheBlockAndEmptiesThePreviewOnce) {
-    openInvoice();
+TEST_F(EditingWindowTest, RemoveDeletesTheIndentedBlockAndIsThenDisabled) {
+    const std::string path = openInvoice();
     TForm1& f = *form_;
     ASSERT_TRUE(f.pdfPane().PdfDocument());
+    ASSERT_TRUE(f.SB_RemovePDF()->isEnabled());
     ASSERT_TRUE(writePdfCopy(f.document()));  // as for the desktop's program
     const std::string temp = f.document().tempPdfPath;
     ASSERT_TRUE(fs::exists(temp));
-    const std::size_t before = lines().size();
+    std::string expected = invoice(pdf_);
+    const std::size_t from = expected.find("  <cac:AdditionalDocumentReference>");
+    const std::string closing = "</cac:AdditionalDocumentReference>\n";
+    expected.erase(from, expected.find(closing) + closing.size() - from);
 
     f.SB_RemovePDF()->click();
-    EXPECT_EQ(lines().size(), before - 6);
-    for (const std::string& l : lines()) EXPECT_EQ(l.find("AdditionalDocumentReference"), std::string::npos) << l;
     EXPECT_FALSE(f.pdfPane().PdfDocument());
     EXPECT_FALSE(fs::exists(temp));
     EXPECT_FALSE(f.document().pdfBytes);
-    EXPECT_TRUE(f.SB_RemovePDF()->isEnabled());
+    EXPECT_FALSE(f.SB_RemovePDF()->isEnabled());  // nothing embedded any more
+    EXPECT_TRUE(f.SB_ReplacePDF()->isEnabled());  // it can add one
     EXPECT_TRUE(f.document().changed);
-
-    const std::vector<std::string> after = lines();
-    f.SB_RemovePDF()->click();
-    EXPECT_EQ(lines(), after);
+    f.MI_Save->trigger();
+    EXPECT_EQ(read(path), expected);
     EXPECT_TRUE(prompts_->messages.empty());
+    EXPECT_TRUE(prompts_->errors.empty());
+
+    // The command itself, with nothing left to remove, says so and changes nothing.
+    f.guard([&] { f.SB_RemovePDFClick(); });
+    EXPECT_EQ(prompts_->messages, std::vector<std::string>{"This document carries no PDF to remove."});
+    EXPECT_FALSE(f.document().changed);
+    EXPECT_EQ(f.document().text.toBytes(), expected);
+}
+
+TEST_F(EditingWindowTest, RemoveTakesOnlyTheShownPdfAndThePreviewShowsTheNextOne) {
+    const std::string first = testpdf::makePdf(1), second = testpdf::makePdf(3);
+    std::string xml = invoice(first);
+    const std::string supplier = "  <cac:AccountingSupplierParty>";
+    xml.insert(xml.find(supplier), "  <cac:AdditionalDocumentReference>\n    <cbc:ID>Timesheet</cbc:ID>\n"
+                                   "    <cac:Attachment><cbc:EmbeddedDocumentBinaryObject mimeCode=\"application/pdf\">" +
+                                       encodeBase64(second) +
+                                       "</cbc:EmbeddedDocumentBinaryObject></cac:Attachment>\n"
+                                       "  </cac:AdditionalDocumentReference>\n");
+    open(write("two.xml", xml));
+    TForm1& f = *form_;
+    ASSERT_EQ(f.lblPageCount()->text(), "1/1");
+    f.SB_RemovePDF()->click();
+    // What the saved file shows: the second PDF, its reference still there.
+    ASSERT_TRUE(f.document().pdfBytes);
+    EXPECT_EQ(*f.document().pdfBytes, second);
+    EXPECT_EQ(f.lblPageCount()->text(), "1/3");
+    EXPECT_TRUE(hasLine("    <cbc:ID>Timesheet</cbc:ID>"));
+    EXPECT_FALSE(hasLine("    <cbc:ID>first.pdf</cbc:ID>"));
+    EXPECT_TRUE(f.SB_RemovePDF()->isEnabled());
     EXPECT_TRUE(prompts_->errors.empty());
 }
 
-TEST_F(EditingWindowTest, ReplaceEmbedsTheChosenPdfShowsItAndSavesIt) {
-    openInvoice();
+TEST_F(EditingWindowTest, ReplaceRewritesTheBinaryObjectInPlaceShowsItAndSavesIt) {
+    const std::string path = openInvoice();
     TForm1& f = *form_;
     const std::string chosenPdf = testpdf::makePdf(2);
     const std::string chosen = write("new & improved.pdf", chosenPdf);
     prompts_->openFiles.push_back(chosen);
     bool disabledWhileChoosing = false;
     prompts_->whileChoosing = [&] { disabledWhileChoosing = !f.SB_ReplacePDF()->isEnabled(); };
-    const auto all = lines();
-    const auto opening = std::find(all.begin(), all.end(), "<cac:AdditionalDocumentReference>") - all.begin();
-    const std::size_t before = lines().size();
+    std::string expected = invoice(pdf_);
+    const std::string oldBinary = "<cbc:EmbeddedDocumentBinaryObject mimeCode=\"application/pdf\" filename=\"first.pdf\">" +
+                                  encodeBase64(pdf_) + "</cbc:EmbeddedDocumentBinaryObject>";
+    expected.replace(expected.find(oldBinary), oldBinary.size(),
+                     "<cbc:EmbeddedDocumentBinaryObject mimeCode=\"application/pdf\" filename=\"new &amp; improved.pdf\">" +
+                         encodeBase64(chosenPdf) + "</cbc:EmbeddedDocumentBinaryObject>");
 
     f.SB_ReplacePDF()->click();
     EXPECT_TRUE(disabledWhileChoosing);
     EXPECT_TRUE(f.SB_ReplacePDF()->isEnabled());
     ASSERT_TRUE(prompts_->errors.empty()) << prompts_->errors.front();
-    ASSERT_EQ(lines().size(), before);
-    EXPECT_EQ(lines()[opening], "<cac:AdditionalDocumentReference>");
-    EXPECT_EQ(lines()[opening + 1], " <cbc:ID>new &amp; improved.pdf</cbc:ID>");
-    const std::string binary = lines()[opening + 3];
-    const std::string head = " <cbc:EmbeddedDocumentBinaryObject mimeCode=\"application/pdf\">";
-    ASSERT_EQ(binary.substr(0, head.size()), head);
-    EXPECT_EQ(decodeBase64Lenient(binary.substr(head.size())), chosenPdf);
+    EXPECT_EQ(f.document().text.toBytes(), expected);  // the ID "first.pdf" stays
     // The preview shows the chosen file itself.
     ASSERT_TRUE(f.pdfPane().PdfDocument());
     EXPECT_EQ(f.pdfPane().PdfDocument()->fileName(), chosen);
     EXPECT_EQ(f.lblPageCount()->text(), "1/2");
     EXPECT_TRUE(f.document().changed);
+    EXPECT_TRUE(f.SB_RemovePDF()->isEnabled());
     // Extracted or handed to another program, it is the chosen PDF too.
     ASSERT_TRUE(f.document().pdfBytes);
     EXPECT_EQ(*f.document().pdfBytes, chosenPdf);
 
     // Saved and opened again, the document carries the new PDF.
-    prompts_->saveFiles.push_back((dir_ / "replaced").string());
-    f.MI_SaveAs->trigger();
-    ASSERT_TRUE(fs::exists(dir_ / "replaced.xml"));
-    EXPECT_FALSE(f.document().changed);
-    open((dir_ / "replaced.xml").string());
+    f.MI_Save->trigger();
+    EXPECT_EQ(read(path), expected);
+    open(path);
     EXPECT_EQ(f.pdfSnapshot().toObject()["pageCount"].toInt(), 2);
     ASSERT_TRUE(f.document().pdfBytes);
     EXPECT_EQ(*f.document().pdfBytes, chosenPdf);
     EXPECT_TRUE(prompts_->errors.empty());
+}
+
+TEST_F(EditingWindowTest, ReplaceAddsABlockAtItsSchemaPlaceOrSaysThereIsNone) {
+    const std::string pdf = testpdf::makePdf(2);
+    const std::string chosen = write("scan.pdf", pdf);
+    const std::string ns =
+        " xmlns:cac=\"urn:oasis:names:specification:ubl:schema:xsd:CommonAggregateComponents-2\""
+        " xmlns:cbc=\"urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-2\"";
+    const std::string block =
+        "  <cac:AdditionalDocumentReference>\n    <cbc:ID>scan.pdf</cbc:ID>\n    <cac:Attachment>\n"
+        "      <cbc:EmbeddedDocumentBinaryObject mimeCode=\"application/pdf\" filename=\"scan.pdf\">" +
+        encodeBase64(pdf) + "</cbc:EmbeddedDocumentBinaryObject>\n    </cac:Attachment>\n"
+                            "  </cac:AdditionalDocumentReference>\n";
+    const std::string invoiceHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Invoice xmlns=\"urn:oasis:names:"
+                                    "specification:ubl:schema:xsd:Invoice-2\"" + ns + ">\n  <cbc:ID>1</cbc:ID>\n";
+    const std::string noteHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<CreditNote xmlns=\"urn:oasis:names:"
+                                 "specification:ubl:schema:xsd:CreditNote-2\"" + ns + ">\n  <cbc:ID>1</cbc:ID>\n";
+    const std::string rest = "  <cac:AccountingSupplierParty>\n    <cac:Party/>\n  </cac:AccountingSupplierParty>\n";
+    struct Case {
+        const char* name;
+        std::string before, after;  // after empty: no place
+    };
+    const Case cases[] = {
+        {"invoice", invoiceHead + "  <cac:Signature/>\n" + rest + "</Invoice>\n",
+         invoiceHead + block + "  <cac:Signature/>\n" + rest + "</Invoice>\n"},
+        {"credit note", noteHead + "  <cac:ContractDocumentReference><cbc:ID>C</cbc:ID></cac:ContractDocumentReference>\n" +
+                            rest + "</CreditNote>\n",
+         noteHead + block + "  <cac:ContractDocumentReference><cbc:ID>C</cbc:ID></cac:ContractDocumentReference>\n" +
+             rest + "</CreditNote>\n"},
+        {"no place", invoiceHead + "  <cbc:Note>only a note</cbc:Note>\n</Invoice>\n", ""},
+    };
+    TForm1& f = *form_;
+    for (const Case& c : cases) {
+        const std::string path = write("add.xml", c.before);
+        open(path);
+        prompts_->messages.clear();
+        ASSERT_FALSE(f.SB_RemovePDF()->isEnabled()) << c.name;
+        ASSERT_TRUE(f.SB_ReplacePDF()->isEnabled()) << c.name;
+        prompts_->openFiles.push_back(chosen);
+        f.SB_ReplacePDF()->click();
+        EXPECT_TRUE(prompts_->errors.empty()) << c.name;
+        if (c.after.empty()) {
+            EXPECT_EQ(prompts_->messages,
+                      std::vector<std::string>{"No place for an attachment was found in this document; nothing was changed."});
+            EXPECT_EQ(f.document().text.toBytes(), c.before);
+            EXPECT_FALSE(f.document().changed);
+            EXPECT_FALSE(f.pdfPane().PdfDocument());
+            continue;
+        }
+        EXPECT_TRUE(prompts_->messages.empty()) << c.name;
+        EXPECT_EQ(f.lblPageCount()->text(), "1/2") << c.name;
+        EXPECT_TRUE(f.SB_RemovePDF()->isEnabled()) << c.name;
+        f.MI_Save->trigger();
+        EXPECT_EQ(read(path), c.after) << c.name;
+        open(path);
+        ASSERT_TRUE(f.document().pdfBytes) << c.name;
+        EXPECT_EQ(*f.document().pdfBytes, pdf) << c.name;
+    }
+}
+
+// Every real document carrying a PDF: the PDF removed, then put back from a
+// file, keeps the document parsing and its preview showing what a reopened
+// copy shows.
+TEST_F(EditingWindowTest, CorpusFilesWithAPdfSurviveRemoveThenReplace) {
+    TForm1& f = *form_;
+    int tried = 0;
+    for (const auto& entry : fs::directory_iterator(kivora::testing::corpusDir() / "ubl-with-pdf")) {
+        if (entry.path().extension() != ".xml") continue;
+        const std::string name = entry.path().filename().string();
+        const std::string copy = write("corpus.xml", read(entry.path()));
+        open(copy);
+        // MuPDF finds no page in some attachments: the preview says so, on
+        // opening as after Remove, and Replace refuses such a file.
+        const std::vector<std::string> noPages = {"The PDF document has no pages."};
+        const bool showable = prompts_->errors.empty();
+        if (!showable) {
+            EXPECT_EQ(prompts_->errors, noPages) << name;
+        }
+        prompts_->errors.clear();
+        prompts_->messages.clear();
+        ASSERT_TRUE(f.document().pdfBytes) << name;
+        const std::string pdf = *f.document().pdfBytes;
+        const std::string pdfFile = write("attached.pdf", pdf);
+        ASSERT_TRUE(f.SB_RemovePDF()->isEnabled()) << name;
+
+        f.SB_RemovePDF()->click();
+        if (!prompts_->errors.empty()) {
+            EXPECT_EQ(prompts_->errors, noPages) << name;
+        }
+        prompts_->errors.clear();
+        const std::optional<std::string> next = shownPdfOfText(f.document().text);  // parses
+        EXPECT_EQ(f.document().pdfBytes ? std::optional<std::string>(*f.document().pdfBytes) : std::nullopt,
+                  next && !next->empty() ? next : std::nullopt)
+            << name;
+
+        prompts_->openFiles.push_back(pdfFile);
+        const std::string removed = f.document().text.toBytes();
+        f.SB_ReplacePDF()->click();
+        if (!showable) {
+            EXPECT_EQ(prompts_->errors, noPages) << name;
+            EXPECT_EQ(f.document().text.toBytes(), removed) << name;
+            prompts_->errors.clear();
+            f.MI_Save->trigger();  // the next open asks nothing
+            continue;
+        }
+        EXPECT_TRUE(prompts_->errors.empty()) << name;
+        EXPECT_EQ(prompts_->messages, std::vector<std::string>{}) << name;
+        ASSERT_TRUE(f.document().pdfBytes) << name;
+        EXPECT_EQ(*f.document().pdfBytes, pdf) << name;
+        ASSERT_TRUE(f.pdfPane().PdfDocument()) << name;
+        f.MI_Save->trigger();
+        open(copy);
+        ASSERT_TRUE(f.document().pdfBytes) << name;
+        EXPECT_EQ(*f.document().pdfBytes, pdf) << name;
+        EXPECT_TRUE(prompts_->errors.empty()) << name;
+        ++tried;
+    }
+    EXPECT_GE(tried, 10);
 }
 
 TEST_F(EditingWindowTest, ReplaceWithAFileThatIsNoReadablePdfChangesNothing) {

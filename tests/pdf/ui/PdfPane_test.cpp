@@ -34,7 +34,10 @@ protected:
     void SetUp() override {
         WindowTest::SetUp();
         makeForm(std::nullopt, [this](TForm1& f) {
-            f.openWithDesktop = [this](const std::string& path) { handedToDesktop_.push_back(path); };
+            f.openWithDesktop = [this](const std::string& path) {
+                handedToDesktop_.push_back(path);
+                return desktopOpens_;
+            };
         });
     }
 
@@ -62,6 +65,7 @@ protected:
     std::string pageLabel() const { return form_->lblPageCount()->text().toStdString(); }
 
     std::vector<std::string> handedToDesktop_;
+    bool desktopOpens_ = true;  // what the desktop answers
 };
 
 TEST_F(PdfPaneTest, ShowsTheEmbeddedPdfAndPagesThroughIt) {
@@ -327,13 +331,92 @@ TEST_F(PdfPaneTest, ExtractSavesUnderTheChosenName) {
     form_->SB_ExtractPDF()->click();  // cancelled
     EXPECT_TRUE(prompts_->errors.empty());
 
-    // A document without a PDF never touches an existing file, and says so.
+    // A document without a PDF never touches an existing file, and says so
+    // before any name is asked for.
     open(KIVORA_FIXTURES "/small-invoice.xml");
     const std::string existing = write("existing.pdf", "the user's own file");
     prompts_->saveFiles.push_back(existing);
     form_->SB_ExtractPDF()->click();
     EXPECT_EQ(prompts_->errors, std::vector<std::string>{"The document holds no embedded PDF."});
+    EXPECT_EQ(prompts_->saveFiles.size(), 1u);  // no dialog
     EXPECT_EQ(read(existing), "the user's own file");
+}
+
+TEST_F(PdfPaneTest, ExtractAppendsPdfToANameWithoutExtensionAndAsksBeforeReplacing) {
+    const std::string pdf = testpdf::makePdf(1);
+    openInvoice(pdf);
+    struct Case {
+        std::string chosen, written;
+    };
+    const Case cases[] = {
+        {(dir_ / "invoice").string(), (dir_ / "invoice.pdf").string()},
+        {(dir_ / "invoice.v2").string(), (dir_ / "invoice.v2").string()},
+        {(dir_ / "scan.PDF").string(), (dir_ / "scan.PDF").string()},
+        {(dir_ / "dotted.").string(), (dir_ / "dotted..pdf").string()},
+    };
+    for (const Case& c : cases) {
+        prompts_->saveFiles.push_back(c.chosen);
+        form_->SB_ExtractPDF()->click();
+        EXPECT_EQ(read(c.written), pdf) << c.chosen;
+        EXPECT_EQ(form_->SaveDialog1FileName, c.written);
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "invoice"));
+    EXPECT_TRUE(prompts_->messages.empty());
+    // "invoice" chosen again: "invoice.pdf" exists, which the dialog never asked about.
+    write("invoice.pdf", "kept");
+    prompts_->answers.push_back(false);
+    prompts_->saveFiles.push_back((dir_ / "invoice").string());
+    form_->SB_ExtractPDF()->click();
+    EXPECT_EQ(read(dir_ / "invoice.pdf"), "kept");
+    ASSERT_EQ(prompts_->messages.size(), 1u);
+    EXPECT_EQ(prompts_->messages[0], "This file already exists. Replace it?\r\r" + (dir_ / "invoice.pdf").string());
+    prompts_->answers.push_back(true);
+    prompts_->saveFiles.push_back((dir_ / "invoice").string());
+    form_->SB_ExtractPDF()->click();
+    EXPECT_EQ(read(dir_ / "invoice.pdf"), pdf);
+    EXPECT_TRUE(prompts_->errors.empty());
+}
+
+TEST_F(PdfPaneTest, ExtractAndOpenActOnWhatThePaneShows) {
+    TForm1& f = *form_;
+    // Nothing shown: both say so, neither asks for a name nor starts a program.
+    f.SB_ExtractPDF()->click();
+    f.SB_OpenPDF()->click();
+    EXPECT_EQ(prompts_->errors, std::vector<std::string>(2, "The document holds no embedded PDF."));
+    EXPECT_TRUE(handedToDesktop_.empty());
+
+    // A PDF file opened itself: the file shown is the one extracted and handed over.
+    const std::string pdf = testpdf::makePdf(2);
+    const std::string file = write("plain.pdf", pdf);
+    prompts_->answers.push_back(true);  // open the PDF instead
+    open(file);
+    ASSERT_TRUE(f.pdfPane().PdfDocument());
+    EXPECT_FALSE(f.SB_RemovePDF()->isEnabled());
+    EXPECT_TRUE(f.SB_ReplacePDF()->isEnabled());
+    prompts_->saveFiles.push_back((dir_ / "copy").string());
+    f.SB_ExtractPDF()->click();
+    EXPECT_EQ(read(dir_ / "copy.pdf"), pdf);
+    f.SB_OpenPDF()->click();
+    ASSERT_EQ(handedToDesktop_.size(), 1u);
+    EXPECT_EQ(read(handedToDesktop_[0]), pdf);
+    EXPECT_EQ(prompts_->errors.size(), 2u);
+
+    // An attachment removed: nothing shown, nothing to extract.
+    openInvoice(testpdf::makePdf(1));
+    f.SB_RemovePDF()->click();
+    prompts_->saveFiles.push_back((dir_ / "gone").string());
+    f.SB_ExtractPDF()->click();
+    EXPECT_EQ(prompts_->errors.back(), "The document holds no embedded PDF.");
+    EXPECT_FALSE(fs::exists(dir_ / "gone.pdf"));
+}
+
+TEST_F(PdfPaneTest, ADesktopThatCannotOpenThePdfIsReported) {
+    openInvoice(testpdf::makePdf(1));
+    desktopOpens_ = false;
+    form_->SB_OpenPDF()->click();
+    ASSERT_EQ(handedToDesktop_.size(), 1u);
+    EXPECT_EQ(prompts_->errors,
+              std::vector<std::string>{"The desktop could not open the PDF file.\r\r" + form_->document().tempPdfPath});
 }
 
 TEST_F(PdfPaneTest, ACommentedDecoyIsNeitherShownNorExtracted) {
