@@ -322,8 +322,10 @@ TEST_F(PartyBoxWindowTest, EditsAreWrittenInTheDocumentsOwnEncoding) {
 
 TEST_F(PartyBoxWindowTest, UndoAndRedoTakePartyAndAttachmentEditsBackAndForth) {
     const std::string pdf = testpdf::makePdf(1);
-    std::string block;
-    for (const std::string& line : attachmentBlockLines("first.pdf", pdf)) block += line + "\n";
+    const std::string block = "  <cac:AdditionalDocumentReference>\n    <cbc:ID>1</cbc:ID>\n    <cac:Attachment>\n"
+                              "      <cbc:EmbeddedDocumentBinaryObject mimeCode=\"application/pdf\" filename=\"first.pdf\">" +
+                              encodeBase64(pdf) +
+                              "</cbc:EmbeddedDocumentBinaryObject>\n    </cac:Attachment>\n  </cac:AdditionalDocumentReference>\n";
     const std::string withPdf = replaced(utf8Invoice(), "  <cac:AccountingSupplierParty>\n",
                                          block + "  <cac:AccountingSupplierParty>\n");
     openBytes("inv.xml", withPdf);
@@ -379,8 +381,10 @@ TEST_F(PartyBoxWindowTest, UndoAndRedoTakePartyAndAttachmentEditsBackAndForth) {
 
 TEST_F(PartyBoxWindowTest, ReplacingThePdfIsOneStepToUndo) {
     const std::string pdf = testpdf::makePdf(1);
-    std::string block;
-    for (const std::string& line : attachmentBlockLines("first.pdf", pdf)) block += line + "\n";
+    const std::string block = "  <cac:AdditionalDocumentReference>\n    <cbc:ID>1</cbc:ID>\n    <cac:Attachment>\n"
+                              "      <cbc:EmbeddedDocumentBinaryObject mimeCode=\"application/pdf\" filename=\"first.pdf\">" +
+                              encodeBase64(pdf) +
+                              "</cbc:EmbeddedDocumentBinaryObject>\n    </cac:Attachment>\n  </cac:AdditionalDocumentReference>\n";
     openBytes("inv.xml", replaced(utf8Invoice(), "  <cac:AccountingSupplierParty>\n",
                                   block + "  <cac:AccountingSupplierParty>\n"));
     TForm1& f = *form_;
