@@ -449,6 +449,7 @@ private:
     // After an attachment edit was undone or redone: the PDF the text now holds, shown.
     void showPdfOfText();
     void attachmentChanged();  // after an attachment command: raw text, preview and buttons follow the text
+    void treeFollowsText();    // after an attachment command: the XML tab shows the text's tree
     // Remove PDF is enabled while the document carries a PDF (embedded: known
     // already; else the text is parsed to tell).
     void updateAttachmentButtons(std::optional<bool> embedded = std::nullopt);

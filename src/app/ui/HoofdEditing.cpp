@@ -201,6 +201,7 @@ void TForm1::SB_RemovePDFClick() {
 // the preview showing the PDF the text now carries, as the saved file will.
 void TForm1::attachmentChanged() {
     Memo1->refresh();
+    treeFollowsText();
     document_.changed = true;
     deleteTempPdf(document_);
     pdf_->clearPdf();
@@ -215,6 +216,18 @@ void TForm1::attachmentChanged() {
         }
     }
     updateAttachmentButtons(pdf.has_value());
+}
+
+void TForm1::treeFollowsText() {
+    // The commands only write text that parses, so this does not fail; if it
+    // did, the tree of the text before the command would be left standing.
+    try {
+        parseDocument(document_, document_.text.toBytes());
+    } catch (const std::exception&) {
+        return;
+    }
+    FillXMLTree(document_.tree);
+    interpretDocument(document_, [this](const std::string& text) { return Vertaal(text); });
 }
 
 void TForm1::updateAttachmentButtons(std::optional<bool> embedded) {
@@ -264,6 +277,7 @@ void TForm1::SB_ReplacePDFClick() {
     // The replacement was checked to carry exactly the chosen bytes: the PDF
     // already opened is the one the text now shows.
     Memo1->refresh();
+    treeFollowsText();
     document_.changed = true;
     deleteTempPdf(document_);
     document_.pdfBytes = std::move(bytes);

@@ -224,6 +224,9 @@ TEST_F(EditingWindowTest, RemoveDeletesTheIndentedBlockAndIsThenDisabled) {
     EXPECT_FALSE(f.SB_RemovePDF()->isEnabled());  // nothing embedded any more
     EXPECT_TRUE(f.SB_ReplacePDF()->isEnabled());  // it can add one
     EXPECT_TRUE(f.document().changed);
+    // The XML tab shows the text as it now is, without the attachment.
+    ASSERT_TRUE(f.document().tree);
+    EXPECT_EQ(f.document().tree->findCaptionContaining("EmbeddedDocumentBinaryObject"), -1);
     f.MI_Save->trigger();
     EXPECT_EQ(read(path), expected);
     EXPECT_TRUE(prompts_->messages.empty());
