@@ -38,6 +38,20 @@ inline std::string invoiceWithLines(int lines) {
     return doc;
 }
 
+// About 20 MB: one 15 MB Base64 attachment line (not a real PDF) plus 5 MB of invoice lines.
+inline std::string invoiceWith15MBAttachmentLine() {
+    std::string doc = kInvoiceHead;
+    doc += "  <cac:AdditionalDocumentReference>\n    <cbc:ID>1</cbc:ID>\n    <cac:Attachment>\n"
+           "      <cbc:EmbeddedDocumentBinaryObject mimeCode=\"application/pdf\" filename=\"a.pdf\">";
+    const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string b64(15u << 20, 'A');
+    for (std::size_t k = 0; k < b64.size(); ++k) b64[k] = alphabet[(k * 7 + k / 64) & 63];
+    doc += b64;
+    doc += "</cbc:EmbeddedDocumentBinaryObject>\n    </cac:Attachment>\n  </cac:AdditionalDocumentReference>\n";
+    for (int k = 1; doc.size() < (20u << 20) - 64; ++k) doc += invoiceLine(k);
+    return doc + "</Invoice>\n";
+}
+
 // Writes the bytes to the temporary folder under name and returns the path.
 inline std::string writeFixture(const std::string& name, const std::string& bytes) {
     const auto path = std::filesystem::temp_directory_path() / name;

@@ -51,19 +51,6 @@ std::string defaultedAttributes() {
     return doc + "</r>\n";
 }
 
-std::string attachmentInvoice() {
-    std::string doc = bench::kInvoiceHead;
-    doc += "  <cac:AdditionalDocumentReference>\n    <cbc:ID>1</cbc:ID>\n    <cac:Attachment>\n"
-           "      <cbc:EmbeddedDocumentBinaryObject mimeCode=\"application/pdf\" filename=\"a.pdf\">";
-    const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string b64(15u << 20, 'A');
-    for (std::size_t k = 0; k < b64.size(); ++k) b64[k] = alphabet[(k * 7 + k / 64) & 63];
-    doc += b64;
-    doc += "</cbc:EmbeddedDocumentBinaryObject>\n    </cac:Attachment>\n  </cac:AdditionalDocumentReference>\n";
-    for (int k = 1; doc.size() < (20u << 20) - 64; ++k) doc += bench::invoiceLine(k);
-    return doc + "</Invoice>\n";
-}
-
 void peakOfOpening(benchmark::State& state, const char* name, const std::function<std::string()>& make) {
     const std::string path = bench::writeFixture(name, make());
     const double fileMB = static_cast<double>(std::filesystem::file_size(path)) / (1 << 20);
@@ -104,7 +91,7 @@ void BM_PeakOpen20000Lines(benchmark::State& s) {
     peakOfOpening(s, "kivora-mem-lines.xml", [] { return bench::invoiceWithLines(20000); });
 }
 void BM_PeakOpen15MBAttachment(benchmark::State& s) {
-    peakOfOpening(s, "kivora-mem-attachment.xml", attachmentInvoice);
+    peakOfOpening(s, "kivora-mem-attachment.xml", bench::invoiceWith15MBAttachmentLine);
 }
 void BM_PeakOpen40MBBlankLines(benchmark::State& s) { peakOfOpening(s, "kivora-mem-blank.xml", blankLines); }
 void BM_PeakOpen4MEmptyElements(benchmark::State& s) { peakOfOpening(s, "kivora-mem-empty.xml", emptyElements); }

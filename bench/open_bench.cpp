@@ -19,19 +19,8 @@ namespace {
 
 // 20 MB: one 15 MB Base64 attachment line plus 5 MB of invoice lines.
 const std::string& attachmentInvoice() {
-    static const std::string path = [] {
-        std::string doc = bench::kInvoiceHead;
-        doc += "  <cac:AdditionalDocumentReference>\n    <cbc:ID>1</cbc:ID>\n    <cac:Attachment>\n"
-               "      <cbc:EmbeddedDocumentBinaryObject mimeCode=\"application/pdf\" filename=\"a.pdf\">";
-        const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-        std::string b64(15u << 20, 'A');
-        for (std::size_t k = 0; k < b64.size(); ++k) b64[k] = alphabet[(k * 7 + k / 64) & 63];
-        doc += b64;
-        doc += "</cbc:EmbeddedDocumentBinaryObject>\n    </cac:Attachment>\n  </cac:AdditionalDocumentReference>\n";
-        for (int k = 1; doc.size() < (20u << 20) - 64; ++k) doc += bench::invoiceLine(k);
-        doc += "</Invoice>\n";
-        return bench::writeFixture("kivora-bench-attachment.xml", doc);
-    }();
+    static const std::string path =
+        bench::writeFixture("kivora-bench-attachment.xml", bench::invoiceWith15MBAttachmentLine());
     return path;
 }
 

@@ -133,7 +133,13 @@ void TextViewLines::reset(std::size_t count, LineAt lineAt) {
     widest_ = 0;
     widestLine_ = 0;
     widestStale_ = false;
-    for (std::size_t k = 0; k < count; ++k) {
+    measureLines(0, count, oddLines_, odd_);
+    if (wrap_) rebuildRows();
+}
+
+void TextViewLines::measureLines(std::size_t from, std::size_t to, std::vector<std::uint64_t>& lines,
+                                 std::vector<Shape>& shapes) {
+    for (std::size_t k = from; k < to; ++k) {
         const std::string_view line = lineAt_(k);
         Shape shape;
         measure(line, shape, line.size() >= kLongLine);
@@ -142,11 +148,10 @@ void TextViewLines::reset(std::size_t count, LineAt lineAt) {
             widestLine_ = k;
         }
         if (!shape.plain()) {
-            oddLines_.push_back(k);
-            odd_.push_back(std::move(shape));
+            lines.push_back(k);
+            shapes.push_back(std::move(shape));
         }
     }
-    if (wrap_) rebuildRows();
 }
 
 std::uint64_t TextViewLines::widest() {
@@ -311,19 +316,7 @@ void TextViewLines::replaced(LineAt lineAt, std::size_t first, std::size_t oldCo
     count_ = static_cast<std::size_t>(static_cast<std::int64_t>(count_) + delta);
     std::vector<std::uint64_t> freshLines;
     std::vector<Shape> fresh;
-    for (std::size_t k = first; k < first + newCount; ++k) {
-        const std::string_view line = lineAt_(k);
-        Shape shape;
-        measure(line, shape, line.size() >= kLongLine);
-        if (shape.cols > widest_) {
-            widest_ = shape.cols;
-            widestLine_ = k;
-        }
-        if (!shape.plain()) {
-            freshLines.push_back(k);
-            fresh.push_back(std::move(shape));
-        }
-    }
+    measureLines(first, first + newCount, freshLines, fresh);
     oddLines_.insert(oddLines_.begin() + at, freshLines.begin(), freshLines.end());
     odd_.insert(odd_.begin() + at, std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
     if (wrap_) rebuildRows();

@@ -101,6 +101,9 @@ private:
     };
 
     void measure(std::string_view text, Shape& shape, bool withMarks) const;
+    // Measures lines [from, to): the widest line follows them, and those that are
+    // not plain are appended to `lines` and `shapes`.
+    void measureLines(std::size_t from, std::size_t to, std::vector<std::uint64_t>& lines, std::vector<Shape>& shapes);
     // The shape kept for a line that is not plain; null for a plain line.
     Shape* oddShape(std::size_t line);
     const Shape* oddShape(std::size_t line) const;

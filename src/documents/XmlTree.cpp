@@ -550,6 +550,46 @@ void XmlTree::indexChildren() {
     }
 }
 
+namespace {
+
+// The settings every reading of a document shares, the tree's and the check
+// before saving alike: the encodings we know, external entities and DTDs never
+// read, entity expansion refused early. Once 64 KiB have come out of the
+// reader, entities may add at most half of what was read. Invoices declare no
+// entities of their own (references such as &amp; and &#233; are not
+// expansions), so this only stops documents that grow themselves, before they
+// cost more memory than a document of their size.
+void configureReader(XML_Parser parser) {
+    XML_SetUnknownEncodingHandler(parser, unknownEncoding, nullptr);
+    XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
+    XML_SetExternalEntityRefHandler(parser, onExternalEntity);
+    XML_SetBillionLaughsAttackProtectionMaximumAmplification(parser, 1.5f);
+    XML_SetBillionLaughsAttackProtectionActivationThreshold(parser, 64u << 10);
+}
+
+// Feeds the whole document; false when the reader stopped at an error (or a
+// callback left one in `callbackError`).
+//
+// One call for the whole document (up to 1 GiB a call). Fed in 64 KiB pieces
+// the reader would keep a small buffer instead of a copy of the document, but
+// it then works out the line and column of every piece it finishes, which
+// costs more (about 13 % more instructions on a 17 MB invoice) than the copy.
+bool readWhole(XML_Parser parser, std::string_view bytes, const std::string* callbackError) {
+    constexpr std::size_t kChunk = 1u << 30;
+    std::size_t offset = 0;
+    do {
+        const std::size_t len = std::min(kChunk, bytes.size() - offset);
+        const bool last = offset + len == bytes.size();
+        const XML_Status status =
+            XML_Parse(parser, bytes.data() + offset, static_cast<int>(len), last ? XML_TRUE : XML_FALSE);
+        if (status != XML_STATUS_OK || (callbackError && !callbackError->empty())) return false;
+        offset += len;
+    } while (offset < bytes.size());
+    return true;
+}
+
+} // namespace
+
 XmlTree XmlTree::parse(std::string_view bytes) {
     XmlTree tree;
     // Every node but a text node starts with a '<', and on real documents text
@@ -574,37 +614,15 @@ XmlTree XmlTree::parse(std::string_view bytes) {
     XML_SetCommentHandler(parser.get(), onComment);
     XML_SetProcessingInstructionHandler(parser.get(), onPI);
     XML_SetCdataSectionHandler(parser.get(), onStartCData, onEndCData);
-    XML_SetUnknownEncodingHandler(parser.get(), unknownEncoding, nullptr);
-    XML_SetParamEntityParsing(parser.get(), XML_PARAM_ENTITY_PARSING_NEVER);
-    XML_SetExternalEntityRefHandler(parser.get(), onExternalEntity);
-    // Refuse entity expansion early: once 64 KiB have come out of the reader,
-    // entities may add at most half of what was read. Invoices declare no
-    // entities of their own (references such as &amp; and &#233; are not
-    // expansions), so this only stops documents that grow themselves, before
-    // they cost more memory than a document of their size.
-    XML_SetBillionLaughsAttackProtectionMaximumAmplification(parser.get(), 1.5f);
-    XML_SetBillionLaughsAttackProtectionActivationThreshold(parser.get(), 64u << 10);
-
-    // One call for the whole document (up to 1 GiB a call). Fed in 64 KiB pieces
-    // the reader would keep a small buffer instead of a copy of the document, but
-    // it then works out the line and column of every piece it finishes, which
-    // costs more (about 13 % more instructions on a 17 MB invoice) than the copy.
-    constexpr std::size_t kChunk = 1u << 30;
-    std::size_t offset = 0;
-    do {
-        const std::size_t len = std::min(kChunk, bytes.size() - offset);
-        const bool last = offset + len == bytes.size();
-        const XML_Status status =
-            XML_Parse(parser.get(), bytes.data() + offset, static_cast<int>(len), last ? XML_TRUE : XML_FALSE);
-        if (!ctx.error.empty()) throw std::runtime_error(ctx.error);
-        if (status != XML_STATUS_OK) {
-            const XML_Error code = XML_GetErrorCode(parser.get());
-            throw std::runtime_error("XML error: " + std::string(XML_ErrorString(code)) + " at line " +
-                                     std::to_string(XML_GetCurrentLineNumber(parser.get())) + ", column " +
-                                     std::to_string(XML_GetCurrentColumnNumber(parser.get()) + 1));
-        }
-        offset += len;
-    } while (offset < bytes.size());
+    configureReader(parser.get());
+    const bool read = readWhole(parser.get(), bytes, &ctx.error);
+    if (!ctx.error.empty()) throw std::runtime_error(ctx.error);
+    if (!read) {
+        const XML_Error code = XML_GetErrorCode(parser.get());
+        throw std::runtime_error("XML error: " + std::string(XML_ErrorString(code)) + " at line " +
+                                 std::to_string(XML_GetCurrentLineNumber(parser.get())) + ", column " +
+                                 std::to_string(XML_GetCurrentColumnNumber(parser.get()) + 1));
+    }
     builder.fixAttributes();
     tree.indexChildren();
     return tree;
@@ -613,23 +631,10 @@ XmlTree XmlTree::parse(std::string_view bytes) {
 std::optional<XmlProblem> findXmlProblem(std::string_view bytes) {
     std::unique_ptr<XML_ParserStruct, ParserDeleter> parser(XML_ParserCreate(nullptr));
     if (!parser) throw std::runtime_error("Out of memory while parsing the document.");
-    XML_SetUnknownEncodingHandler(parser.get(), unknownEncoding, nullptr);
-    XML_SetParamEntityParsing(parser.get(), XML_PARAM_ENTITY_PARSING_NEVER);
-    XML_SetExternalEntityRefHandler(parser.get(), onExternalEntity);
-    XML_SetBillionLaughsAttackProtectionMaximumAmplification(parser.get(), 10.0f);
-    XML_SetBillionLaughsAttackProtectionActivationThreshold(parser.get(), 64u << 10);
-    constexpr std::size_t kChunk = 1u << 30;
-    std::size_t offset = 0;
-    do {
-        const std::size_t len = std::min(kChunk, bytes.size() - offset);
-        const bool last = offset + len == bytes.size();
-        if (XML_Parse(parser.get(), bytes.data() + offset, static_cast<int>(len), last ? XML_TRUE : XML_FALSE) !=
-            XML_STATUS_OK) {
-            return XmlProblem{XML_GetCurrentLineNumber(parser.get()), XML_GetCurrentColumnNumber(parser.get()) + 1,
-                              XML_ErrorString(XML_GetErrorCode(parser.get()))};
-        }
-        offset += len;
-    } while (offset < bytes.size());
+    configureReader(parser.get());
+    if (!readWhole(parser.get(), bytes, nullptr))
+        return XmlProblem{XML_GetCurrentLineNumber(parser.get()), XML_GetCurrentColumnNumber(parser.get()) + 1,
+                          XML_ErrorString(XML_GetErrorCode(parser.get()))};
     return std::nullopt;
 }
 

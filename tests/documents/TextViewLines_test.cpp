@@ -86,7 +86,7 @@ TEST(TextViewLines, WrappedRowsFollowLineWidths) {
     EXPECT_EQ(lines.firstRow(3), 5u);
     const std::size_t expected[] = {0, 1, 1, 1, 2, 3, 3, 3, 3, 4};
     for (std::uint64_t row = 0; row < 10; ++row) EXPECT_EQ(lines.lineAtRow(row), expected[row]) << row;
-    text[1] = "x";
+    text[1] = std::string(1, 'x');
     lines.edited(text[1], 1, 0, std::string(25, 'a'), "x");
     EXPECT_EQ(lines.rowCount(), 8u);
     EXPECT_EQ(lines.lineAtRow(2), 2u);

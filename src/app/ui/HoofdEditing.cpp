@@ -11,6 +11,7 @@
 #include "editing/AttachmentBlock.h"
 #include "editing/SaveDocument.h"
 #include "editing/ui/PartyBoxes.h"
+#include "pdf/ExtractPDF.h"
 #include "pdf/ui/PdfPane.h"
 
 #include <QApplication>
@@ -167,10 +168,7 @@ void TForm1::MI_RedoClick() {
 
 void TForm1::showPdfOfText() {
     pdf_->clearPdf();
-    const std::string bytes = document_.text.toBytes();
-    parseDocument(document_, bytes);
-    FillXMLTree(document_.tree);
-    interpretDocument(document_, [this](const std::string& text) { return Vertaal(text); });
+    treeFollowsText();
     const bool found = takeEmbeddedPdf(document_, tempFolder_) == EmbeddedPdf::Found;
     updateAttachmentButtons(found);
     if (found) pdf_->showBytes(document_.pdfBytes, document_.tempPdfPath);
@@ -205,7 +203,7 @@ void TForm1::attachmentChanged() {
     document_.changed = true;
     deleteTempPdf(document_);
     pdf_->clearPdf();
-    std::optional<std::string> pdf = shownPdfOfText(document_.text);
+    std::optional<std::string> pdf = embeddedPdfBytes(*document_.tree);  // the tree just made of the text
     document_.pdfBytes.reset();
     if (pdf && !pdf->empty()) {
         document_.pdfBytes = std::make_shared<const std::string>(std::move(*pdf));
@@ -219,13 +217,7 @@ void TForm1::attachmentChanged() {
 }
 
 void TForm1::treeFollowsText() {
-    // The commands only write text that parses, so this does not fail; if it
-    // did, the tree of the text before the command would be left standing.
-    try {
-        parseDocument(document_, document_.text.toBytes());
-    } catch (const std::exception&) {
-        return;
-    }
+    parseDocument(document_, document_.text.toBytes());
     FillXMLTree(document_.tree);
     interpretDocument(document_, [this](const std::string& text) { return Vertaal(text); });
 }

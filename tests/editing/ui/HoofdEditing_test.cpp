@@ -313,10 +313,11 @@ TEST_F(EditingWindowTest, ReplaceAddsABlockAtItsSchemaPlaceOrSaysThereIsNone) {
         "      <cbc:EmbeddedDocumentBinaryObject mimeCode=\"application/pdf\" filename=\"scan.pdf\">" +
         encodeBase64(pdf) + "</cbc:EmbeddedDocumentBinaryObject>\n    </cac:Attachment>\n"
                             "  </cac:AdditionalDocumentReference>\n";
-    const std::string invoiceHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Invoice xmlns=\"urn:oasis:names:"
-                                    "specification:ubl:schema:xsd:Invoice-2\"" + ns + ">\n  <cbc:ID>1</cbc:ID>\n";
-    const std::string noteHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<CreditNote xmlns=\"urn:oasis:names:"
-                                 "specification:ubl:schema:xsd:CreditNote-2\"" + ns + ">\n  <cbc:ID>1</cbc:ID>\n";
+    const std::string xmlDecl = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    const std::string invoiceHead =
+        xmlDecl + "<Invoice xmlns=\"urn:oasis:names:specification:ubl:schema:xsd:Invoice-2\"" + ns + ">\n  <cbc:ID>1</cbc:ID>\n";
+    const std::string noteHead =
+        xmlDecl + "<CreditNote xmlns=\"urn:oasis:names:specification:ubl:schema:xsd:CreditNote-2\"" + ns + ">\n  <cbc:ID>1</cbc:ID>\n";
     const std::string rest = "  <cac:AccountingSupplierParty>\n    <cac:Party/>\n  </cac:AccountingSupplierParty>\n";
     struct Case {
         const char* name;
