@@ -2,8 +2,8 @@
 # and on a link to /dev/zero: each must end at once (the timeout only keeps a
 # regression from hanging the run) with its failure status and the reason on
 # standard error.
-set(pipe ${WORK}/special-pipe.xml)
-set(zero ${WORK}/special-zero.xml)
+set(pipe ${WORK}/fifo-input.xml)
+set(zero ${WORK}/zero-link.xml)
 file(REMOVE ${pipe} ${zero})
 execute_process(COMMAND mkfifo ${pipe} RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
@@ -12,8 +12,8 @@ endif()
 file(CREATE_LINK /dev/zero ${zero} SYMBOLIC)
 foreach(file ${pipe} ${zero})
   # status|arguments, FILE standing for the file
-  foreach(case "1|--dump;FILE" "1|--screenshot;${WORK}/special.png;FILE" "1|--extract-pdf;FILE;${WORK}/special.pdf"
-               "1|--render;FILE;${WORK}/special.png" "2|--dump-model;FILE" "2|--validate;FILE")
+  foreach(case "1|--dump;FILE" "1|--screenshot;${WORK}/refused.png;FILE" "1|--extract-pdf;FILE;${WORK}/refused.pdf"
+               "1|--render;FILE;${WORK}/refused.png" "2|--dump-model;FILE" "2|--validate;FILE")
     string(FIND "${case}" "|" bar)
     string(SUBSTRING "${case}" 0 ${bar} status)
     math(EXPR from "${bar} + 1")
@@ -26,7 +26,7 @@ foreach(file ${pipe} ${zero})
     endif()
   endforeach()
 endforeach()
-if(EXISTS ${WORK}/special.pdf OR EXISTS ${WORK}/special.png)
+if(EXISTS ${WORK}/refused.pdf OR EXISTS ${WORK}/refused.png)
   message(FATAL_ERROR "a refused file left an output behind")
 endif()
 file(REMOVE ${pipe} ${zero})
