@@ -36,6 +36,9 @@ const char* const kUsage =
     "                                          the work that goes on after it\n"
     "       kivora --dump-model FILE           print FILE's invoice as its EN 16931 business terms in JSON\n"
     "       kivora --extract-pdf FILE OUT.pdf  save the PDF embedded in FILE as OUT.pdf\n"
+    "       kivora --export-pdf FILE OUT.pdf [--lang XX]\n"
+    "                                          save FILE as read from its data (the readable invoice\n"
+    "                                          or declaration) as OUT.pdf, in language XX\n"
     "       kivora --render FILE OUT.png [--page N] [--zoom Z]\n"
     "                                          draw page N (from 1) of FILE's PDF at zoom Z (55) as a PNG\n"
     "       kivora --validate FILE... [--format text|json] [--rules en16931]\n"
@@ -137,6 +140,55 @@ int runHeadless(int argc, char** argv, const std::vector<std::string>& args) {
     std::_Exit(status);
 }
 
+// --export-pdf FILE OUT.pdf [--lang XX]: the readable document as the window
+// lays it out. 0 written; 1 not written; 2 wrong arguments, or a file that
+// cannot be read or has no readable form.
+int runExportPdf(int argc, char** argv, const std::vector<std::string>& args) {
+    std::vector<std::string> positional;
+    std::string language;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        if (args[i] == "--lang" && i + 1 < args.size() && args[i + 1].size() == 2) language = args[++i];
+        else positional.push_back(args[i]);
+    }
+    if (positional.size() != 2) return usageError("--export-pdf needs FILE and OUT.pdf, and optionally --lang XX");
+    const std::string& file = positional[0];
+    const std::string& out = positional[1];
+    try {
+        openFileForReading(file);
+    } catch (const std::exception& e) {
+        std::cerr << "kivora: " << e.what() << "\n";
+        return 2;
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ScriptedPrompts* prompts = nullptr;
+    auto form = openOffscreen(file, language, prompts);
+    form->backgroundWork().waitUntilIdle();
+    int status = 0;
+    std::shared_ptr<const std::string> pdf;
+    try {
+        if (form->document().tree) pdf = form->wholeReadablePdf();
+    } catch (const std::exception& e) {
+        std::cerr << "kivora: " << e.what() << "\n";
+    }
+    if (!pdf) {
+        for (const std::string& e : prompts->errors) std::cerr << "kivora: " << e << "\n";
+        std::cerr << "kivora: " << file << " is not an invoice, a credit note or a VAT declaration that can be shown\n";
+        status = 2;
+    } else {
+        try {
+            saveUserFile(out, *pdf);
+        } catch (const std::exception& e) {
+            std::cerr << "kivora: cannot write " << out << ": " << e.what() << "\n";
+            status = 1;
+        }
+    }
+    form->close();
+    if (const auto& folder = form->tempFolder()) folder->removeNow();
+    std::fflush(nullptr);
+    std::_Exit(status);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -168,6 +220,7 @@ int main(int argc, char** argv) {
             }
         }
         if (a == "--extract-pdf") return runExtractPdfCommand(args);
+        if (a == "--export-pdf") return runExportPdf(argc, argv, args);
         if (a == "--render") return runRenderCommand(args);
         if (a == "--validate") return runValidateCommand({args.begin() + 1, args.end()}, std::cout, std::cerr);
     }

@@ -56,7 +56,12 @@ const char* const kTranslatedTexts[] = {
     // party boxes and the Edit menu
     "This value could not be written: its place in the document was not found.",
     "This address is made of several parts", "change one part at a time.", "&Edit",
-    "The PDF document has no pages.", "The chosen file is not a PDF.", "This document carries no PDF to remove.",
+    "The PDF document has no pages.", "The chosen file is not a PDF.",
+    // the readable document, printing and exporting
+    "No PDF copy in this document: shown as read from its data", "Shown as read from the document's data",
+    "Nothing to show: this XML document is not an invoice, a credit note or a VAT declaration.",
+    "Laying out the whole document ...", "There is nothing to print.", "This document has no readable form to export.",
+    "Export as PDF", "Preparing the document ...", "&Print ...", "&Export as PDF ...", "PDF copy", "From the data", "This document carries no PDF to remove.",
     "No place for an attachment was found in this document", "nothing was changed.",
     "The new PDF could not be written in place of the old one.", "The desktop could not open the PDF file.",
     "This file already exists. Replace it?",

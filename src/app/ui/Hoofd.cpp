@@ -162,6 +162,7 @@ TForm1::TForm1(std::unique_ptr<Prompts> prompts, TForm1Options options, QWidget*
     setupDocuments();
     setupPdfPane();
     setupEditing();
+    setupReadable();
     connectHandler(MI_Updates, &TForm1::MI_UpdatesClick);
     setupDrop();
 
@@ -176,7 +177,10 @@ TForm1::TForm1(std::unique_ptr<Prompts> prompts, TForm1Options options, QWidget*
     FormCreate();
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() {
+    // A readable document still being laid out is not waited for.
+    if (readableCancel_) readableCancel_->store(true);
+}
 
 QLineEdit* TForm1::edit(int n) const {
     QLineEdit* const all[] = {nullptr, Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7, Edit8, Edit9, Edit10, Edit11,
@@ -215,6 +219,12 @@ void TForm1::buildMenu() {
     MI_SaveAs = action(MI_File, "MI_SaveAs", QStringLiteral("Save &As"));
     MI_SaveAs->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
     MI_File->addSeparator();
+    MI_Print = action(MI_File, "MI_Print", QStringLiteral("&Print ..."));
+    MI_Print->setShortcut(QKeySequence::Print);
+    MI_Print->setEnabled(false);
+    MI_ExportPdf = action(MI_File, "MI_ExportPdf", QStringLiteral("&Export as PDF ..."));
+    MI_ExportPdf->setEnabled(false);
+    MI_File->addSeparator();
     MI_Close = action(MI_File, "MI_Close", QStringLiteral("&Close document"));
     MI_Close->setEnabled(false);
     MI_File->addSeparator();
@@ -232,6 +242,8 @@ void TForm1::buildMenu() {
 
     connectHandler(MI_Open, &TForm1::MI_OpenClick);
     connectHandler(MI_Close, &TForm1::MI_CloseClick);
+    connectHandler(MI_Print, &TForm1::MI_PrintClick);
+    connectHandler(MI_ExportPdf, &TForm1::MI_ExportPdfClick);
     connectHandler(MI_Quit, &TForm1::MI_QuitClick);
     connectHandler(MI_About, &TForm1::MI_AboutClick);
 }

@@ -24,6 +24,8 @@
 #include <QMainWindow>
 #include <QPixmap>
 #include <QTranslator>
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -41,9 +43,14 @@ class QScrollBar;
 class QSplitter;
 class QTabWidget;
 class QToolButton;
+class QPrinter;
+class QTimer;
 class QWidget;
 
 namespace kivora {
+
+struct ReadableRequest;
+struct ReadableResult;
 
 class DocumentView;
 class MemoView;
@@ -197,7 +204,22 @@ public:
     // False when the desktop could not open it.
     std::function<bool(const std::string&)> openWithDesktop;
     // The PDF the preview shows, as bytes (the attachment, or the PDF file opened itself).
-    std::optional<std::string> shownPdf() const;
+    std::optional<std::string> shownPdf();  // the bytes of the PDF the preview shows
+
+    // What the preview shows: nothing, the document's PDF copy, the document
+    // as read from its data (the readable invoice), or a PDF file opened itself.
+    enum class PaneSource { None, Embedded, Rendered, File };
+    PaneSource paneSource() const { return paneSource_; }
+    void showReadable();  // the preview shows the document as read from its data
+    void showPdfCopy();   // the preview shows the document's PDF copy
+    // The whole readable document for the text as it is now, laid out first
+    // when needed (the window waits, with a progress box); null when the
+    // document has none.
+    std::shared_ptr<const std::string> wholeReadablePdf();
+    void MI_PrintClick();      // File > Print: what the preview shows
+    void MI_ExportPdfClick();  // File > Export as PDF: the readable document
+    // The print dialog: true when the user chose to print. Tests set up the printer here.
+    std::function<bool(QPrinter&)> choosePrinter;
 
     // ---- editing and saving (HoofdEditing.cpp) ----
     void SB_RemovePDFClick();   // delete the shown PDF's AdditionalDocumentReference
@@ -234,7 +256,8 @@ public:
 
     // ---- the preview pane's handlers ----
     void releasePdfDocument() { pdf_->releasePdfDocument(); }
-    QJsonValue pdfSnapshot() const { return pdf_->pdfSnapshot(); }
+    // null, or {pageCount, pageIndex, source} of what the preview shows.
+    QJsonValue pdfSnapshot() const;
     void showFirstPage() { pdf_->showFirstPage(); }
     void ToonPagina(int PageIndex) { pdf_->ToonPagina(PageIndex); }
     void cbZoomChange() { pdf_->cbZoomChange(); }
@@ -251,7 +274,8 @@ public:
     void sbPriorClick() { pdf_->sbPriorClick(); }
     void sbNextClick() { pdf_->sbNextClick(); }
     void sbLastClick() { pdf_->sbLastClick(); }
-    void SB_PrintClick() { pdf_->SB_PrintClick(); }
+    QToolButton* SB_PdfCopy() const { return pdf_->SB_PdfCopy(); }
+    QToolButton* SB_FromData() const { return pdf_->SB_FromData(); }
 
     // Font colour of a label as set by the interpretation (none: the default).
     void setLabelColour(QLabel* label, std::optional<QColor> colour);
@@ -271,6 +295,8 @@ public:
     QAction* MI_Recent5;
     QAction* MI_Save;
     QAction* MI_SaveAs;
+    QAction* MI_Print;
+    QAction* MI_ExportPdf;
     QAction* MI_Close;
     QAction* MI_Quit;
     QMenu* MI_Edit;
@@ -453,6 +479,17 @@ private:
     // Remove PDF is enabled while the document carries a PDF (embedded: known
     // already; else the text is parsed to tell).
     void updateAttachmentButtons(std::optional<bool> embedded = std::nullopt);
+    // The readable document (HoofdReadable.cpp).
+    void setupReadable();
+    ReadableRequest readableRequest(std::size_t lineLimit);
+    void forgetReadable();  // a new text: what was laid out, or is being laid out, no longer counts
+    void startReadableRendering(ReadableRequest request);
+    void readableRendered(std::uint64_t generation, const ReadableResult& result, const std::string& failure);
+    void textEditedForReadable();  // after an edit: the readable document follows a moment later
+    void refreshReadable();
+    void updateSourceChoice();  // the source switch, Print and Export as PDF as the preview stands
+    // The preview for the document's tree as it is: its PDF copy, or the readable document.
+    void showPreviewOfDocument(EmbeddedPdf found);
 
     std::unique_ptr<Prompts> prompts_;
     std::shared_ptr<const PrivateFolder> tempFolder_;
@@ -469,6 +506,13 @@ private:
     bool shown_ = false;
     QWidget* rightSide_ = nullptr;
     BackgroundWork background_;
+    PaneSource paneSource_ = PaneSource::None;
+    bool treeBehindText_ = false;  // the text was edited since document_.tree was parsed from it
+    std::uint64_t readableGeneration_ = 0;  // counts the texts the readable document was asked for
+    std::uint64_t readableDone_ = 0;        // the generation readablePdf_ was laid out for
+    std::shared_ptr<const std::string> readablePdf_;  // the whole readable document
+    std::shared_ptr<std::atomic<bool>> readableCancel_;  // the rendering running, if any
+    QTimer* readableTimer_ = nullptr;
 };
 
 } // namespace kivora

@@ -116,9 +116,13 @@ void TForm1::clearDocumentViews() {
     FillXMLTree(nullptr);
     document_.tree.reset();
     document_.reading = std::monostate{};
-    // The preview and its temporary copy.
+    // The preview, the readable document and the temporary copy.
     releasePdfDocument();
-    pdf_->clearPdf();
+    forgetReadable();
+    treeBehindText_ = false;
+    paneSource_ = PaneSource::None;
+    pdf_->showCaption(QString());
+    updateSourceChoice();
     deleteTempPdf(document_);
     document_.pdfBytes.reset();
     lblPreviewStatus()->setText(QStringLiteral("-"));

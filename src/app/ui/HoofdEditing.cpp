@@ -92,6 +92,7 @@ void TForm1::setupEditing() {
         history_.forget();
         document_.changed = true;
         refreshWindowTitle();
+        textEditedForReadable();
     });
     buildEditMenu();
     connect(SB_RemovePDF(), &QToolButton::clicked, this, [this] { guard([&] { SB_RemovePDFClick(); }); });
@@ -149,6 +150,7 @@ void TForm1::translateEditMenu() {
 void TForm1::followEditHistory() {
     document_.changed = !history_.atSavedState();
     refreshWindowTitle();
+    textEditedForReadable();
 }
 
 void TForm1::MI_UndoClick() {
@@ -169,9 +171,9 @@ void TForm1::MI_RedoClick() {
 void TForm1::showPdfOfText() {
     pdf_->clearPdf();
     treeFollowsText();
-    const bool found = takeEmbeddedPdf(document_, tempFolder_) == EmbeddedPdf::Found;
-    updateAttachmentButtons(found);
-    if (found) pdf_->showBytes(document_.pdfBytes, document_.tempPdfPath);
+    const EmbeddedPdf found = takeEmbeddedPdf(document_, tempFolder_);
+    updateAttachmentButtons(found == EmbeddedPdf::Found);
+    showPreviewOfDocument(found);
 }
 
 // ---- attachment block ----
@@ -205,19 +207,16 @@ void TForm1::attachmentChanged() {
     pdf_->clearPdf();
     std::optional<std::string> pdf = embeddedPdfBytes(*document_.tree);  // the tree just made of the text
     document_.pdfBytes.reset();
-    if (pdf && !pdf->empty()) {
-        document_.pdfBytes = std::make_shared<const std::string>(std::move(*pdf));
-        try {
-            pdf_->showBytes(document_.pdfBytes, document_.tempPdfPath);
-        } catch (const std::exception& e) {
-            prompts().error(e.what());  // as on opening: the PDF that cannot be shown is reported
-        }
-    }
+    if (pdf && !pdf->empty()) document_.pdfBytes = std::make_shared<const std::string>(std::move(*pdf));
+    // A PDF that cannot be shown is reported as on opening; without one the
+    // preview shows the document as read from its data.
+    showPreviewOfDocument(document_.pdfBytes ? EmbeddedPdf::Found : EmbeddedPdf::Missing);
     updateAttachmentButtons(pdf.has_value());
 }
 
 void TForm1::treeFollowsText() {
     parseDocument(document_, document_.text.toBytes());
+    treeBehindText_ = false;
     FillXMLTree(document_.tree);
     interpretDocument(document_, [this](const std::string& text) { return Vertaal(text); });
 }
@@ -273,8 +272,11 @@ void TForm1::SB_ReplacePDFClick() {
     document_.changed = true;
     deleteTempPdf(document_);
     document_.pdfBytes = std::move(bytes);
+    forgetReadable();
     pdf_->showDocument(std::move(chosenPdf));
+    paneSource_ = PaneSource::Embedded;
     updateAttachmentButtons(true);
+    updateSourceChoice();
 }
 
 // ---- the raw-text view ----

@@ -43,18 +43,36 @@ void TForm1::setupPdfPane() {
 void TForm1::ToonPDF() {
     if (pdf_->PdfDocument()) pdf_->clearPdf();
     const EmbeddedPdf found = takeEmbeddedPdf(document_, tempFolder_);
-    if (found == EmbeddedPdf::Missing) prompts().information("Something went wrong.");
     QApplication::processEvents();
     updateAttachmentButtons(found != EmbeddedPdf::Missing);
-    if (found != EmbeddedPdf::Found) return;
-    // A PDF that cannot be opened or shown is reported here, and the document
-    // itself is still interpreted by the rest of the open sequence. The pane
-    // reads the bytes in memory; no file is written for it.
-    try {
-        pdf_->showBytes(document_.pdfBytes, document_.tempPdfPath);
-    } catch (const std::exception& e) {
-        prompts().error(e.what());
+    showPreviewOfDocument(found);
+}
+
+// A document without a PDF copy, or with one that cannot be shown, is shown
+// as read from its data; any other XML gets the pane's caption saying why.
+// Either way the rest of the open goes on: failures here are reported, not thrown.
+void TForm1::showPreviewOfDocument(EmbeddedPdf found) {
+    forgetReadable();
+    paneSource_ = PaneSource::None;
+    if (found == EmbeddedPdf::Found) {
+        // The pane reads the bytes in memory; no file is written for it.
+        try {
+            pdf_->showBytes(document_.pdfBytes, document_.tempPdfPath);
+            paneSource_ = PaneSource::Embedded;
+        } catch (const std::exception& e) {
+            prompts().error(e.what());
+        }
     }
+    if (paneSource_ == PaneSource::None && document_.tree) {
+        try {
+            showReadable();
+        } catch (const std::exception& e) {
+            paneSource_ = PaneSource::None;
+            pdf_->showCaption(QString());
+            prompts().error(e.what());
+        }
+    }
+    updateSourceChoice();
 }
 
 void TForm1::showPdfFile(const std::string& path) {
@@ -62,12 +80,18 @@ void TForm1::showPdfFile(const std::string& path) {
     updateAttachmentButtons(false);
     QApplication::processEvents();
     if (copied) pdf_->showFile(document_.tempPdfPath);
+    paneSource_ = copied ? PaneSource::File : PaneSource::None;
+    updateSourceChoice();
 }
 
 // What the preview shows, as bytes: the document's attachment, or the PDF
 // file opened itself (its temporary copy); nothing when the preview is empty.
-std::optional<std::string> TForm1::shownPdf() const {
+std::optional<std::string> TForm1::shownPdf() {
     if (!pdf_->PdfDocument()) return std::nullopt;
+    if (paneSource_ == PaneSource::Rendered) {
+        if (auto whole = wholeReadablePdf()) return *whole;
+        return std::nullopt;
+    }
     if (document_.pdfBytes) return *document_.pdfBytes;
     if (document_.kind == DocumentKind::Pdf && !document_.tempPdfPath.empty()) {
         try {
@@ -81,10 +105,14 @@ std::optional<std::string> TForm1::shownPdf() const {
 
 void TForm1::SB_OpenPDFClick() {
     if (!openWithDesktop) return;
-    if (!shownPdf()) throw std::runtime_error(Vertaal(kNoPdf));
+    const std::optional<std::string> pdf = shownPdf();
+    if (!pdf) throw std::runtime_error(Vertaal(kNoPdf));
     if (document_.tempPdfPath.empty()) return;  // no private folder: nothing to hand over
     // The other program needs a file: the copy is written now, not on opening.
-    writePdfCopy(document_);
+    if (paneSource_ == PaneSource::Rendered && document_.tempFolder)
+        document_.tempFolder->writeFile(document_.tempPdfName, *pdf);
+    else
+        writePdfCopy(document_);
     if (!openWithDesktop(document_.tempPdfPath))
         throw std::runtime_error(Vertaal(kDesktopFailed) + "\r\r" + document_.tempPdfPath);
 }

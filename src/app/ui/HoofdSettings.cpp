@@ -63,6 +63,8 @@ void TForm1::VertaalForm() {
     MI_Save->setText(t("&Save"));
     MI_SaveAs->setText(t("Save &As"));
     MI_Close->setText(t("&Close document"));
+    MI_Print->setText(t("&Print ..."));
+    MI_ExportPdf->setText(t("&Export as PDF ..."));
     MI_Quit->setText(t("&Quit"));
     translateEditMenu();
     MI_Configuration->setTitle(t("Configuration"));
@@ -113,6 +115,9 @@ void TForm1::VertaalForm() {
     const bool expert = !Memo1->isReadOnly();
     SB_ExpertMode->setText(fromUtf8(Vertaal("Expert MODE") + ": " + Vertaal(expert ? "ON" : "OFF")));
     SB_OpenPDF()->setToolTip(t("Open PDF in the default PDF viewer"));
+    SB_Print()->setToolTip(t("Print"));
+    SB_PdfCopy()->setText(t("PDF copy"));
+    SB_FromData()->setText(t("From the data"));
     SB_ReplacePDF()->setToolTip(t("Replace PDF in UBL-document with another PDF"));
     SB_RemovePDF()->setToolTip(t("Remove PDF from UBL-document"));
     SB_ExtractPDF()->setToolTip(t("Extract and save the PDF as ..."));

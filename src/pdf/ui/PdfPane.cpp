@@ -130,8 +130,18 @@ void PdfPane::build() {
                        "70", "75", "80", "85", "90", "95", "100", "110", "120", "150", "200", "200", "400"});
     cbZoom_->setCurrentIndex(10);
     print_ = toolButton("SB_Print", QStyle::SP_FileDialogDetailedView, QStringLiteral("Print"), panel22_);
-    print_->setVisible(false);
-    print_->setEnabled(false);
+    pdfCopy_ = new QToolButton(panel22_);
+    pdfCopy_->setObjectName(QStringLiteral("SB_PdfCopy"));
+    pdfCopy_->setText(QStringLiteral("PDF copy"));
+    fromData_ = new QToolButton(panel22_);
+    fromData_->setObjectName(QStringLiteral("SB_FromData"));
+    fromData_->setText(QStringLiteral("From the data"));
+    for (QToolButton* b : {pdfCopy_, fromData_}) {
+        b->setCheckable(true);
+        b->setAutoRaise(true);
+        b->setFocusPolicy(Qt::TabFocus);
+        b->hide();
+    }
     removePdf_ = toolButton("SB_RemovePDF", QStyle::SP_TrashIcon, QStringLiteral("Remove PDF from UBL-document"), panel22_);
     replacePdf_ = toolButton("SB_ReplacePDF", QStyle::SP_BrowserReload,
                              QStringLiteral("Replace PDF in UBL-document with another PDF"), panel22_);
@@ -144,6 +154,8 @@ void PdfPane::build() {
                        static_cast<QWidget*>(sbLast_), static_cast<QWidget*>(cbZoom_)})
         bar->addWidget(w);
     bar->addStretch(1);
+    bar->addWidget(pdfCopy_);
+    bar->addWidget(fromData_);
     for (QWidget* w : {print_, removePdf_, replacePdf_, extractPdf_, openPdf_}) bar->addWidget(w);
     v->addWidget(panel22_);
 
@@ -206,7 +218,7 @@ void PdfPane::connectHandlers() {
     connect(cbZoom_, &QComboBox::activated, this, [=, this](int) { guard([&] { cbZoomChange(); }); });
     const std::pair<QToolButton*, void (PdfPane::*)()> buttons[] = {
         {sbFirst_, &PdfPane::sbFirstClick}, {sbPrior_, &PdfPane::sbPriorClick}, {sbNext_, &PdfPane::sbNextClick},
-        {sbLast_, &PdfPane::sbLastClick},   {print_, &PdfPane::SB_PrintClick},
+        {sbLast_, &PdfPane::sbLastClick},
     };
     for (const auto& [button, handler] : buttons)
         connect(button, &QToolButton::clicked, this, [=, this, handler = handler] { guard([&] { (this->*handler)(); }); });
@@ -414,6 +426,19 @@ void PdfPane::sbLastClick() {
     if (count > 0) ToonPagina(count - 1);
 }
 
-void PdfPane::SB_PrintClick() {}
+void PdfPane::showCaption(const QString& caption) {
+    clearPdf();
+    surface_->hide();
+    holderCaption_->setText(caption);
+    holderCaption_->setWordWrap(true);
+    status_->setText(QStringLiteral("-"));
+}
+
+void PdfPane::showSourceChoice(bool visible, bool fromData) {
+    pdfCopy_->setVisible(visible);
+    fromData_->setVisible(visible);
+    pdfCopy_->setChecked(visible && !fromData);
+    fromData_->setChecked(visible && fromData);
+}
 
 } // namespace kivora

@@ -44,6 +44,10 @@ public:
     QToolButton* SB_ExtractPDF() const { return extractPdf_; }
     QToolButton* SB_OpenPDF() const { return openPdf_; }
     QToolButton* SB_Print() const { return print_; }
+    // The source switch, shown when the document has a PDF copy and can also be
+    // shown as read from its data: exactly one of the two is checked.
+    QToolButton* SB_PdfCopy() const { return pdfCopy_; }
+    QToolButton* SB_FromData() const { return fromData_; }
     QFrame* pnlHolder() const { return holder_; }
     QLabel* pnlHolderCaption() const { return holderCaption_; }
     PdfSurfaceWidget* vsPDF() const { return surface_; }
@@ -72,6 +76,10 @@ public:
     void showFirstPage();
     void releasePdfDocument();  // the shown PDF released; the picture stays until the next paint
     void clearPdf();            // the shown PDF released and its picture forgotten
+    // Nothing shown: the page hidden and the caption saying why.
+    void showCaption(const QString& caption);
+    // The source switch: hidden, or shown with the given source checked.
+    void showSourceChoice(bool visible, bool fromData);
 
     // ---- handlers ----
     void ToonPagina(int PageIndex);  // show page PageIndex (zero-based) of PdfDocument
@@ -94,7 +102,6 @@ public:
     void sbPriorClick();
     void sbNextClick();
     void sbLastClick();
-    void SB_PrintClick();  // hidden, does nothing
 
 private:
     void build();
@@ -113,6 +120,8 @@ private:
     QToolButton* extractPdf_ = nullptr;
     QToolButton* openPdf_ = nullptr;
     QToolButton* print_ = nullptr;
+    QToolButton* pdfCopy_ = nullptr;
+    QToolButton* fromData_ = nullptr;
     QFrame* holder_ = nullptr;
     QLabel* holderCaption_ = nullptr;
     PdfSurfaceWidget* surface_ = nullptr;

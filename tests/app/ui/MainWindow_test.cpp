@@ -72,8 +72,8 @@ TEST_F(MainWindowTest, CommandLineDocumentIsOpenedAtFirstShowing) {
     TForm1& f = makeForm(write("a.xml", kInvoice));
     EXPECT_EQ(f.document().text.count(), 4u);
     EXPECT_EQ(rootCaption(), "Invoice a=\"1\" b=\"2\"");
-    // The document carries no PDF: the preview says so, nothing else is reported.
-    EXPECT_EQ(prompts_->messages, std::vector<std::string>{"Something went wrong."});
+    // Not a UBL invoice (no namespace): nothing to render, and no box about a missing PDF.
+    EXPECT_TRUE(prompts_->messages.empty());
     EXPECT_TRUE(prompts_->errors.empty());
 
     // A first argument that names no file is ignored without a message.
@@ -106,7 +106,7 @@ TEST_F(MainWindowTest, OpenSequenceAnswersTheTwoQuestions) {
         {"pdf, Yes: the XML views are cleared", "%PDF-1.7\n", true, pdfQuestion, "", 0, {}, 1},
         {"no declaration, No: the document stays", "<Other/>\n", false, unknownQuestion, firstRoot, 4, {}, 0},
         {"no declaration, Yes: parsed", "<Other x=\"1\"/>\n", true, unknownQuestion, "Other x=\"1\"", 1,
-         {"Something went wrong.", "Na Valid XML UBL/PePPoL for this viewer"}, 0},
+         {"Na Valid XML UBL/PePPoL for this viewer"}, 0},
     };
     for (const auto& c : cases) {
         f.openDocument(first);

@@ -284,20 +284,17 @@ TEST_F(PdfPaneTest, DocumentWithoutPdfAfterOneWithPdf) {
     const std::string firstTemp = form_->document().tempPdfPath;
     ASSERT_TRUE(fs::exists(firstTemp));
     open(KIVORA_FIXTURES "/small-invoice.xml");
-    EXPECT_EQ(std::count(prompts_->messages.begin(), prompts_->messages.end(), "Something went wrong."), 1);
+    // No PDF copy: the invoice as read from its data, from its first page;
+    // nothing of the previous PDF is left, its temporary copy included.
+    EXPECT_TRUE(prompts_->messages.empty());
     EXPECT_TRUE(prompts_->errors.empty());
-    EXPECT_EQ(pageLabel(), "2/3");
-    EXPECT_FALSE(form_->pdfPane().PdfDocument());
-    EXPECT_TRUE(form_->pdfSnapshot().isNull());
+    EXPECT_EQ(form_->paneSource(), TForm1::PaneSource::Rendered);
+    EXPECT_EQ(pageLabel(), "1/1");
     EXPECT_FALSE(fs::exists(firstTemp));
     EXPECT_FALSE(form_->document().pdfBytes);
-    // The surface shows its plain background.
-    const QImage bitmap = form_->vsPDF()->picture();
-    ASSERT_FALSE(bitmap.isNull());
-    EXPECT_EQ(bitmap.pixelColor(bitmap.width() / 2, 20), QColor(Qt::white));
-    // The buttons do nothing without a PDF.
     form_->sbNext()->click();
     form_->sbLast()->click();
+    EXPECT_EQ(pageLabel(), "1/1");
     EXPECT_TRUE(prompts_->errors.empty());
 }
 
@@ -305,16 +302,15 @@ TEST_F(PdfPaneTest, AttachmentThatIsNoPdfIsReportedAndTheOpenGoesOn) {
     const std::string path = write("bad.xml", testpdf::invoiceWithPdf("this is not a PDF, just text"));
     EXPECT_NO_THROW(form_->openDocument(path));  // the interpretation step still runs
     EXPECT_EQ(prompts_->errors, std::vector<std::string>{"Unable to open pdf document"});
-    ASSERT_TRUE(form_->pdfPane().PdfDocument());  // the broken state
-    EXPECT_FALSE(form_->pdfPane().PdfDocument()->hasDocument());
-    EXPECT_TRUE(form_->pdfSnapshot().isNull());
+    // The copy that cannot be shown is reported once; the preview shows the
+    // invoice as read from its data instead, and works as for any PDF.
+    EXPECT_EQ(form_->paneSource(), TForm1::PaneSource::Rendered);
     form_->sbPrior()->click();
     form_->cbZoom()->setCurrentIndex(12);
     emit form_->cbZoom()->activated(12);
     wheel(120);
-    EXPECT_EQ(prompts_->errors.size(), 1u);
     form_->sbNext()->click();
-    EXPECT_EQ(prompts_->errors.back(), "PDF document is not initialized");
+    EXPECT_EQ(prompts_->errors.size(), 1u);
 }
 
 TEST_F(PdfPaneTest, ExtractSavesUnderTheChosenName) {
