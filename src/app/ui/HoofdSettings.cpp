@@ -166,6 +166,9 @@ void TForm1::MI_SettingsClick() {
     if (Settings.Language != remembered) {
         translator.clearCache();
         VertaalForm();
+        // The readable document is written in the interface language: laid out again.
+        forgetReadable();
+        if (paneSource_ == PaneSource::Rendered) showReadable();
     }
 }
 
