@@ -21,7 +21,7 @@ constexpr std::string_view kTexts[] = {
     "Legal registration", "Legal information", "Identifier", "Contact", "Electronic address", "Location",
     "Delivery date",
     // key facts and references
-    "Invoice number", "Issue date", "Due date", "Tax point date", "VAT due on", "Invoicing period", "Period start",
+    "Number", "Issue date", "Due date", "Tax point date", "VAT due on", "Invoicing period", "Period start",
     "Period end", "Buyer reference", "Order reference", "Currency", "VAT accounting currency", "Contract",
     "Project", "Sales order", "Receiving advice", "Despatch advice", "Tender or lot", "Invoiced object",
     "Accounting reference", "Preceding invoice", "Payment date",
@@ -235,6 +235,11 @@ public:
                 text(withArgs(tr("scheme %1"), *id.scheme));
             }
             out.append("</span> ");
+            // A Belgian enterprise number as it is printed: 0123.456.749.
+            if (*id.scheme == "0208" && id.text.size() == 10 && digits(id.text)) {
+                out.append(id.text.substr(0, 4)).append(".").append(id.text.substr(4, 3)).append(".").append(id.text.substr(7));
+                return;
+            }
         }
         text(id.text);
     }
@@ -345,7 +350,6 @@ void address(Page& p, const Address& a) {
                                                                  : countryName(a.country.text, p.language()));
         any = true;
     }
-    if (any) p.raw("<br>");
 }
 
 struct PartyTerms {
@@ -475,7 +479,7 @@ void header(Page& p, const Invoice& inv, const std::string& titleText) {
 
     Facts f(p, "align=\"right\"");
     if (has(inv.number)) {
-        f.row("Invoice number");
+        f.row("Number");
         p.raw("<b>");
         p.text(inv.number.text);
         p.raw("</b>");
@@ -562,10 +566,8 @@ void otherParties(Page& p, const Invoice& inv) {
         p.raw("</p>");
         if (has(d.partyName) || d.address.present()) {
             p.raw("<p style=\"margin-top:0; margin-bottom:0\">");
-            if (has(d.partyName)) {
-                p.text(d.partyName.text);
-                p.raw("<br>");
-            }
+            p.text(d.partyName.text);
+            if (has(d.partyName) && d.address.present()) p.raw("<br>");
             address(p, d.address);
             p.raw("</p>");
         }
@@ -893,14 +895,14 @@ void vatBreakdown(Page& p, const Invoice& inv, std::string_view currency) {
     p.raw("<p style=\"margin-top:6px; margin-bottom:2px; font-weight:bold\">");
     p.label("VAT breakdown");
     p.raw("</p><table width=\"100%\" cellspacing=\"0\" cellpadding=\"1\"><thead>"
-          "<tr style=\"background-color:#dde3ec; font-weight:bold\"><td>");
+          "<tr style=\"background-color:#dde3ec; font-weight:bold\"><td width=\"44%\">");
     p.label("VAT category");
-    p.raw("</td><td align=\"right\">");
+    p.raw("</td><td width=\"12%\" align=\"right\">");
     p.label("Rate");
-    p.raw("</td><td align=\"right\">");
+    p.raw("</td><td width=\"22%\" align=\"right\">");
     p.label("Taxable amount");
     currencyUnder(p, currency);
-    p.raw("</td><td align=\"right\">");
+    p.raw("</td><td width=\"22%\" align=\"right\">");
     p.label("VAT amount");
     currencyUnder(p, currency);
     p.raw("</td></tr></thead>");
@@ -992,7 +994,7 @@ void totals(Page& p, const Invoice& inv, std::string_view currency) {
         open();
         p.raw("<tr style=\"background-color:#1a3d6d; color:#ffffff; font-weight:bold\"><td>=</td><td style=\"font-size:11pt\">");
         p.label("Amount due");
-        p.raw("</td><td align=\"right\" style=\"font-size:14pt\">");
+        p.raw("</td><td align=\"right\" style=\"font-size:13pt; white-space:nowrap\">");
         // Here a negative amount stays white on the dark ground, its sign plain.
         if (t.payable.number) {
             p.raw(formatNumber(t.payable.text, t.payable.number, p.language()));
@@ -1284,14 +1286,14 @@ ReadableHtml invoiceHtml(const Invoice& invoice, const HtmlOptions& options) {
         const bool left = !invoice.allowances.empty() || !invoice.charges.empty() || !invoice.vatBreakdown.empty();
         p.raw("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"0\" style=\"margin-top:10px\"><tr>");
         if (left) {
-            p.raw("<td width=\"55%\" valign=\"top\">");
+            p.raw("<td width=\"52%\" valign=\"top\">");
             documentAllowances(p, invoice, currency);
             vatBreakdown(p, invoice, currency);
-            p.raw("</td><td width=\"5%\"></td>");
+            p.raw("</td><td width=\"3%\"></td>");
         } else {
-            p.raw("<td width=\"60%\"></td>");
+            p.raw("<td width=\"55%\"></td>");
         }
-        p.raw("<td width=\"40%\" valign=\"top\">");
+        p.raw("<td width=\"45%\" valign=\"top\">");
         totals(p, invoice, currency);
         p.raw("</td></tr></table>");
 
@@ -1423,9 +1425,14 @@ ReadableHtml declarationHtml(const VatConsignmentView& declaration, const HtmlOp
         p.label("Declarations");
         p.raw("</p><table width=\"100%\" cellspacing=\"0\" cellpadding=\"2\"><thead>"
               "<tr style=\"background-color:#dde3ec; font-weight:bold\">");
-        for (std::string_view h : {"No.", "VAT number", "Declarant", "Period", "Year", "Client listing", "Restitution requested",
-                                   "Payment forms attached", "Reference"}) {
-            p.raw("<td>");
+        const std::pair<std::string_view, std::string_view> heads[] = {
+            {"No.", "4%"},          {"VAT number", "12%"},           {"Declarant", "28%"},
+            {"Period", "11%"},      {"Year", "6%"},                  {"Client listing", "10%"},
+            {"Restitution requested", "10%"}, {"Payment forms attached", "10%"}, {"Reference", "9%"}};
+        for (const auto& [h, width] : heads) {
+            p.raw("<td width=\"");
+            p.raw(width);
+            p.raw("\">");
             p.label(h);
             p.raw("</td>");
         }
@@ -1448,7 +1455,7 @@ ReadableHtml declarationHtml(const VatConsignmentView& declaration, const HtmlOp
                         p.raw(" ");
                         p.text(row.cell(kVatMonthColumn));
                     }
-                } else if (c == kVatRestitutionColumn || c == kVatPaymentColumn) {
+                } else if (c == kVatClientListingColumn || c == kVatRestitutionColumn || c == kVatPaymentColumn) {
                     const std::string_view v = row.cell(c);
                     if (v == "YES") {
                         p.label("Yes");

@@ -167,7 +167,7 @@ TEST(InvoiceHtml, ShowsTheDocumentInWordsWithItsValuesEscapedAndFormatted) {
     EXPECT_NE(r.html.find("שלום Жук αβγ"), std::string::npos);
     // Codes and schemes in words; unknown scheme named as such.
     EXPECT_NE(r.html.find("Belgium"), std::string::npos);
-    EXPECT_NE(r.html.find("KBO/BCE"), std::string::npos);
+    EXPECT_NE(r.html.find("KBO/BCE</span> 0123.456.789"), std::string::npos);
     EXPECT_NE(r.html.find("scheme 9999"), std::string::npos);
     EXPECT_NE(r.html.find("15 Jan 2026"), std::string::npos);
     EXPECT_NE(r.html.find("1,234.5"), std::string::npos);
