@@ -1,8 +1,11 @@
 // Reading the EN 16931 model from a built tree (readInvoice) for an invoice of
-// 100 and of 20 000 lines made at bench time, and the same with its JSON.
-// Goals: 100 lines within 10 ms, 20 000 lines within 150 ms.
+// 100 and of 20 000 lines made at bench time, the same with its JSON, and the
+// readable HTML of a model read once (every line listed, in Dutch).
+// Goals: 100 lines within 10 ms, 20 000 lines within 150 ms; the HTML of
+// 20 000 lines well under a second.
 #include "documents/XmlTree.h"
 #include "invoice/Invoice.h"
+#include "invoice/InvoiceHtml.h"
 #include "invoice/ModelJson.h"
 
 #include <benchmark/benchmark.h>
@@ -123,9 +126,23 @@ void readModelAndJson(benchmark::State& state) {
     state.counters["jsonBytes"] = static_cast<double>(bytes);
 }
 
+void readableHtml(benchmark::State& state) {
+    const Invoice inv = readInvoice(tree(static_cast<int>(state.range(0))));
+    HtmlOptions options;
+    options.language = Language::Nl;
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const ReadableHtml html = invoiceHtml(inv, options);
+        bytes = html.html.size();
+        benchmark::DoNotOptimize(html);
+    }
+    state.counters["htmlBytes"] = static_cast<double>(bytes);
+}
+
 } // namespace
 
 BENCHMARK(readModel)->Arg(100)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(readModelAndJson)->Arg(100)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(readableHtml)->Arg(100)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <limits>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -60,5 +61,9 @@ std::string groupIban(std::string_view account);
 // first ten's remainder by 97, 97 for a remainder of 0) as +++123/4567/89012+++;
 // nothing for any other text.
 std::optional<std::string> belgianStructuredReference(std::string_view reference);
+
+// Every English label the readable pages may pass to HtmlOptions::translate
+// (the language files carry a translation of each).
+std::span<const std::string_view> readableHtmlTexts();
 
 } // namespace kivora

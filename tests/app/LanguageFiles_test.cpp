@@ -6,6 +6,7 @@
 #include "base/Lines.h"
 #include "checks/Check.h"
 #include "checks/CheckTexts.h"
+#include "invoice/InvoiceHtml.h"
 
 #include <gtest/gtest.h>
 
@@ -121,10 +122,13 @@ TEST_P(ShippedLanguageFile, EveryTranslatedTextIsAnsweredByItsOwnLineOnly) {
                 EXPECT_FALSE(lineAnswers(f.lines[j], key)) << f.lines[j] << " answers " << key;
             }
     }
-    for (const char* text : kTranslatedTexts) EXPECT_EQ(keys.count(text), 1u) << f.code << " lacks " << text;
+    std::set<std::string> asked(std::begin(kTranslatedTexts), std::end(kTranslatedTexts));
     const std::vector<std::string> checks = checkTexts();
-    for (const std::string& text : checks) EXPECT_EQ(keys.count(text), 1u) << f.code << " lacks " << text;
-    EXPECT_EQ(keys.size(), std::size(kTranslatedTexts) + checks.size()) << "a line the program never asks for";
+    asked.insert(checks.begin(), checks.end());
+    // The readable invoice's labels (some, like "Invoice", are also the window's).
+    for (std::string_view text : readableHtmlTexts()) asked.emplace(text);
+    for (const std::string& text : asked) EXPECT_EQ(keys.count(text), 1u) << f.code << " lacks " << text;
+    EXPECT_EQ(keys.size(), asked.size()) << "a line the program never asks for";
 
     // Through Vertaal, in an order that fills and turns the cache several times.
     Translator translator;
