@@ -7,7 +7,8 @@
 //   chunked    - as plain, but a new table (with its header) every 200 rows
 // For each: parsing alone (setHtml), layout alone (page size set, page count
 // asked), and the whole render, split at the first page reported into
-// "to first page" (parse + layout + one page) and "writing" (the other pages).
+// "to first page" (parse + layout + one page) and "writing" (the other pages);
+// and how soon a render of 20 000 rows stops once cancelled.
 //
 // Run: QT_QPA_PLATFORM=offscreen build/bench/render_bench
 #include "invoice/ui/HtmlPdf.h"
@@ -22,9 +23,12 @@
 #include <QTextDocument>
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 
 using namespace kivora;
 
@@ -152,6 +156,33 @@ void BM_RenderHtmlToPdf(benchmark::State& state) {
     }
     state.counters["peakRss_MB"] = double(peakRssKb()) / 1024;
 }
+
+// How long a render of 20 000 rows takes to give up after its cancel flag is
+// set, the flag being set a given time after the start (during parsing,
+// layout or writing, depending on the machine).
+void BM_CancelLatency(benchmark::State& state) {
+    HtmlPdfRequest request;
+    request.html = invoiceHtml(20000, static_cast<Form>(state.range(0)));
+    request.pageOfPages = QStringLiteral("page %1 of %2");
+    for (auto _ : state) {
+        std::atomic<bool> cancel{false};
+        int pagesDone = 0;
+        QElapsedTimer t;
+        t.start();
+        std::thread worker([&] { renderHtmlToPdf(request, &cancel, [&](int done, int) { pagesDone = done; }); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(state.range(1)));
+        const qint64 setAt = t.nsecsElapsed();
+        cancel = true;
+        worker.join();
+        state.counters["afterCancel_ms"] = double(t.nsecsElapsed() - setAt) / 1e6;
+        state.counters["pagesDone"] = pagesDone;
+    }
+}
+BENCHMARK(BM_CancelLatency)
+    ->ArgsProduct({{Plain, Chunked}, {2000, 6000}})
+    ->ArgNames({"form", "delay_ms"})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 void args(benchmark::internal::Benchmark* b) {
     for (const int rows : {100, 2000, 20000})

@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QUrl>
 
@@ -40,6 +41,9 @@ constexpr qreal kFooterGapMm = 4.0;
 // Pages of the PDF are drawn for printing at the printer's resolution, at
 // most this many dots an inch (an A4 page at 300 dpi is about 35 MB).
 constexpr int kMaxPrintDpi = 300;
+
+// Blocks between two looks at the cancel flag while laying out.
+constexpr int kLayoutStepBlocks = 2000;
 
 const char* const kFontFamily = "DejaVu Sans";
 
@@ -106,7 +110,17 @@ std::shared_ptr<const std::string> renderHtmlToPdf(const HtmlPdfRequest& request
     // A page size makes the layout paginate: lines are not cut at page ends,
     // and tables repeat their header rows (<thead>) at the top of each page.
     doc.setPageSize(body);
-    const int pageCount = std::max(1, doc.pageCount());  // lays out the whole document
+    // The layout goes as far as a block whose place is asked for; asking
+    // block by block lets a cancel stop a long layout between top-level
+    // paragraphs and tables (a table is laid out in one go).
+    QAbstractTextDocumentLayout* layout = doc.documentLayout();
+    int blocks = 0;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        if (++blocks % kLayoutStepBlocks != 0) continue;
+        layout->blockBoundingRect(block);
+        if (isCancelled(cancel)) return nullptr;
+    }
+    const int pageCount = std::max(1, doc.pageCount());  // lays out what is left
     if (isCancelled(cancel)) return nullptr;
 
     QPainter painter;
@@ -138,7 +152,7 @@ std::shared_ptr<const std::string> renderHtmlToPdf(const HtmlPdfRequest& request
         painter.setClipRect(QRectF(QPointF(0, 0), body));
         painter.translate(0, -band.top());
         context.clip = band;
-        doc.documentLayout()->draw(&painter, context);
+        layout->draw(&painter, context);
         painter.restore();
 
         // Footer: running text on the left, page number form on the right.
