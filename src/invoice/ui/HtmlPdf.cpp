@@ -16,6 +16,7 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QTextBlock>
+#include <QTextCharFormat>
 #include <QTextDocument>
 #include <QUrl>
 
@@ -60,6 +61,28 @@ protected:
         return QVariant();
     }
 };
+
+// Qt's image handler reads an <img> file by itself when the document gives
+// no picture for it. Each image not given as a data: address gets an empty
+// picture of one transparent pixel in its place (drawn at the size the HTML
+// asks, or not at all), so no file is read.
+void blockImageFiles(QTextDocument& doc) {
+    QImage none(1, 1, QImage::Format_ARGB32_Premultiplied);
+    none.fill(Qt::transparent);
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            if (!format.isImageFormat()) continue;
+            QString name = format.toImageFormat().name();
+            if (name.startsWith(QLatin1String(":/"))) name.prepend(QLatin1String("qrc"));  // as the handler does
+            const QUrl url(name);
+            if (url.scheme() == QLatin1String("data")) continue;
+            // Under the name as written and as the document resolves it.
+            doc.addResource(QTextDocument::ImageResource, url, none);
+            doc.addResource(QTextDocument::ImageResource, doc.baseUrl().resolved(url), none);
+        }
+    }
+}
 
 bool isCancelled(const std::atomic<bool>* cancel) { return cancel && cancel->load(std::memory_order_relaxed); }
 
@@ -106,6 +129,7 @@ std::shared_ptr<const std::string> renderHtmlToPdf(const HtmlPdfRequest& request
     doc.setDefaultFont(bodyFont);
     doc.setDocumentMargin(0);  // the page's margins are the writer's
     doc.setHtml(QString::fromUtf8(request.html.data(), static_cast<qsizetype>(request.html.size())));
+    blockImageFiles(doc);
     if (isCancelled(cancel)) return nullptr;
     // A page size makes the layout paginate: lines are not cut at page ends,
     // and tables repeat their header rows (<thead>) at the top of each page.

@@ -2,9 +2,12 @@
 
 #include "pdf/PDFDoc.h"
 
+#include <QBuffer>
+#include <QDir>
 #include <QImage>
 #include <QPrinter>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <gtest/gtest.h>
 #include <mupdf/fitz.h>
 
@@ -157,6 +160,45 @@ TEST(HtmlPdfTest, ShortDocumentIsOnePageAlsoOnAWorkerThread) {
     EXPECT_NE(text.find("1/1"), std::string::npos);
 }
 
+// Dark pixels of the first page drawn small.
+int darkPixels(TPDFDoc& doc) {
+    if (doc.LoadPage(0) != 0) return -1;
+    QImage picture(300, 424, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::white);
+    doc.DrawPage({picture.bits(), picture.width(), picture.height(), static_cast<int>(picture.bytesPerLine())});
+    int dark = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) dark += qGray(picture.pixel(x, y)) < 200;
+    return dark;
+}
+
+TEST(HtmlPdfTest, ImagesComeOnlyFromDataAddressesNeverFromFiles) {
+    QImage black(300, 300, QImage::Format_RGB32);
+    black.fill(Qt::black);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("black.png"));
+    ASSERT_TRUE(black.save(file, "PNG"));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(black.save(&buffer, "PNG"));
+
+    // As a file address, an absolute path and a path relative to the working folder.
+    const std::string fromFile = "<p><img src=\"" + QUrl::fromLocalFile(file).toString().toStdString() +
+                                 "\" width=\"300\" height=\"300\"><img src=\"" + file.toStdString() +
+                                 "\"><img src=\"" + QDir::current().relativeFilePath(file).toStdString() + "\"></p>";
+    const std::string fromData =
+        "<p><img src=\"data:image/png;base64," + png.toBase64().toStdString() + "\" width=\"300\" height=\"300\"></p>";
+    HtmlPdfRequest request;
+    request.html = fromFile;
+    OpenedPdf withFile(renderHtmlToPdf(request));
+    EXPECT_EQ(darkPixels(withFile.doc), 0);
+    request.html = fromData;
+    OpenedPdf withData(renderHtmlToPdf(request));
+    EXPECT_GT(darkPixels(withData.doc), 1000);
+}
+
 TEST(HtmlPdfTest, CancelGivesNoPdf) {
     // Set before the start: nothing is laid out or reported.
     std::atomic<bool> cancel{true};
@@ -204,14 +246,7 @@ TEST(HtmlPdfTest, PrintsEveryPageOrTheChosenRange) {
         EXPECT_EQ(printed.pages, c.expected);
 
         // The printed first page carries the picture of the page, not blank paper.
-        ASSERT_EQ(printed.doc.LoadPage(0), 0);
-        QImage picture(300, 424, QImage::Format_ARGB32_Premultiplied);
-        picture.fill(Qt::white);
-        printed.doc.DrawPage({picture.bits(), picture.width(), picture.height(), static_cast<int>(picture.bytesPerLine())});
-        int dark = 0;
-        for (int y = 0; y < picture.height(); ++y)
-            for (int x = 0; x < picture.width(); ++x) dark += qGray(picture.pixel(x, y)) < 200;
-        EXPECT_GT(dark, 1000) << dark;
+        EXPECT_GT(darkPixels(printed.doc), 1000);
     }
 }
 
