@@ -142,6 +142,22 @@ int toInt(std::string_view s) {
     return v;
 }
 
+// An account number without its blanks when it has the shape of an IBAN (two
+// capital letters, two check digits, 11 to 30 capitals and digits); else nothing.
+std::string compactIban(std::string_view account) {
+    std::string compact;
+    compact.reserve(account.size());
+    for (char c : account)
+        if (c != ' ') compact.push_back(c);
+    auto upper = [](char c) { return c >= 'A' && c <= 'Z'; };
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    bool iban = compact.size() >= 15 && compact.size() <= 34 && upper(compact[0]) && upper(compact[1]) &&
+                digit(compact[2]) && digit(compact[3]);
+    for (std::size_t i = 4; iban && i < compact.size(); ++i) iban = upper(compact[i]) || digit(compact[i]);
+    if (!iban) compact.clear();
+    return compact;
+}
+
 // Replaces %1 (and %2) in a translated text.
 std::string withArgs(std::string text, std::string_view first, std::string_view second = {}) {
     if (const std::size_t p = text.find("%1"); p != std::string::npos) text.replace(p, 2, first);
@@ -1040,7 +1056,7 @@ void payment(Page& p, const Invoice& inv) {
         for (const CreditTransfer& ct : pi.transfers) {
             if (has(ct.account)) {
                 const std::string grouped = groupIban(ct.account.text);
-                f.row(grouped != ct.account.text ? "IBAN" : "Account number");
+                f.row(compactIban(ct.account.text).empty() ? "Account number" : "IBAN");
                 p.raw("<b>");
                 p.text(grouped);
                 p.raw("</b>");
@@ -1216,16 +1232,8 @@ std::string formatDate(std::string_view written, Language language) {
 }
 
 std::string groupIban(std::string_view account) {
-    std::string compact;
-    compact.reserve(account.size());
-    for (char c : account)
-        if (c != ' ') compact.push_back(c);
-    auto upper = [](char c) { return c >= 'A' && c <= 'Z'; };
-    auto digit = [](char c) { return c >= '0' && c <= '9'; };
-    bool iban = compact.size() >= 15 && compact.size() <= 34 && upper(compact[0]) && upper(compact[1]) &&
-                digit(compact[2]) && digit(compact[3]);
-    for (std::size_t i = 4; iban && i < compact.size(); ++i) iban = upper(compact[i]) || digit(compact[i]);
-    if (!iban) return std::string(account);
+    const std::string compact = compactIban(account);
+    if (compact.empty()) return std::string(account);
     std::string out;
     out.reserve(compact.size() + compact.size() / 4);
     for (std::size_t i = 0; i < compact.size(); ++i) {

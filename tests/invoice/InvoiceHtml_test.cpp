@@ -173,6 +173,7 @@ TEST(InvoiceHtml, ShowsTheDocumentInWordsWithItsValuesEscapedAndFormatted) {
     EXPECT_NE(r.html.find("1,234.5"), std::string::npos);
     EXPECT_NE(r.html.find("-12.10"), std::string::npos);
     // Payment: grouped IBAN, structured reference.
+    EXPECT_NE(r.html.find(">IBAN<"), std::string::npos);
     EXPECT_NE(r.html.find("BE71 0961 2345 6769"), std::string::npos);
     EXPECT_NE(r.html.find("+++123/4567/89002+++"), std::string::npos);
     // A price that is no number: as written, marked, and the hint given once.
