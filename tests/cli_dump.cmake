@@ -1,4 +1,5 @@
-# Runs `kivora --dump` on a small invoice and checks the snapshot's main keys,
+# Runs `kivora --dump` on a small invoice (without a PDF copy: the preview
+# shows it as read from its data) and checks the snapshot's main keys,
 # that it is compact and --pretty indents the same JSON, then the exit status
 # for wrong arguments.
 execute_process(COMMAND ${KIVORA} --dump ${FIXTURES}/small-invoice.xml
@@ -12,9 +13,9 @@ string(JSON rootDepth GET "${out}" TreeView1 0 0)
 string(JSON nodes LENGTH "${out}" TreeView1)
 string(JSON errors LENGTH "${out}" errors)
 string(JSON color GET "${out}" panelColor)
-string(JSON pdf TYPE "${out}" pdf)
+string(JSON pdf GET "${out}" pdf source)
 if(NOT count EQUAL 9 OR NOT root MATCHES "^Invoice xmlns=" OR NOT rootDepth EQUAL 0 OR NOT nodes EQUAL 6
-   OR NOT errors EQUAL 0 OR NOT color STREQUAL "#a6caf0" OR NOT pdf STREQUAL "NULL")
+   OR NOT errors EQUAL 0 OR NOT color STREQUAL "#a6caf0" OR NOT pdf STREQUAL "rendered")
   message(FATAL_ERROR "unexpected snapshot: ${out}")
 endif()
 # Compact: one line. --pretty and --lang go anywhere after --dump.

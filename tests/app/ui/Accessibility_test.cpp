@@ -83,12 +83,14 @@ TEST_F(AccessibilityTest, TheViewsExposeTheTextTheyShow) {
     f.Memo2->setPlainText(QStringLiteral("first line\nsecond line"));
     EXPECT_EQ(readerText(f.Memo2), QStringLiteral("first line\nsecond line"));
 
-    // The PDF page: its text, page by page; nothing once the PDF is gone.
+    // The PDF page: its text, page by page; once the PDF is gone, the text of
+    // the invoice as read from its data.
     EXPECT_TRUE(readerText(f.vsPDF()).contains(QStringLiteral("Page 1"))) << readerText(f.vsPDF()).toStdString();
     f.sbNext()->click();
     EXPECT_TRUE(readerText(f.vsPDF()).contains(QStringLiteral("Page 2")));
     f.SB_RemovePDF()->click();
-    EXPECT_EQ(readerText(f.vsPDF()), QString());
+    EXPECT_FALSE(readerText(f.vsPDF()).contains(QStringLiteral("Page 2")));
+    EXPECT_TRUE(readerText(f.vsPDF()).contains(QStringLiteral("INV-1"))) << readerText(f.vsPDF()).toStdString();
     EXPECT_EQ(f.vsPDF()->accessibleName(), "PDF page");
     EXPECT_EQ(f.Memo1->accessibleName(), "Document text");
 }

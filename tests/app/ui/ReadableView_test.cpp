@@ -158,7 +158,9 @@ TEST_F(ReadableViewTest, TheReadableDocumentFollowsAPartyEdit) {
     TForm1& f = makeForm(write("edit.xml", invoiceWithLines(2)));
     settle();
     ASSERT_NE(pageText(0).find("Acme Tools"), std::string::npos);
-    f.Edit1->setText("Zenith Works");
+    f.Edit1->setFocus(Qt::MouseFocusReason);
+    f.Edit1->selectAll();
+    QTest::keyClicks(f.Edit1, "Zenith Works");
     f.Edit1EditingDone();
     settle();
     const std::string text = pageText(0);

@@ -218,7 +218,7 @@ TEST_F(EditingWindowTest, RemoveDeletesTheIndentedBlockAndIsThenDisabled) {
     expected.erase(from, expected.find(closing) + closing.size() - from);
 
     f.SB_RemovePDF()->click();
-    EXPECT_FALSE(f.pdfPane().PdfDocument());
+    EXPECT_EQ(f.paneSource(), TForm1::PaneSource::Rendered);  // the invoice as read from its data
     EXPECT_FALSE(fs::exists(temp));
     EXPECT_FALSE(f.document().pdfBytes);
     EXPECT_FALSE(f.SB_RemovePDF()->isEnabled());  // nothing embedded any more
@@ -347,7 +347,7 @@ TEST_F(EditingWindowTest, ReplaceAddsABlockAtItsSchemaPlaceOrSaysThereIsNone) {
                       std::vector<std::string>{"No place for an attachment was found in this document; nothing was changed."});
             EXPECT_EQ(f.document().text.toBytes(), c.before);
             EXPECT_FALSE(f.document().changed);
-            EXPECT_FALSE(f.pdfPane().PdfDocument());
+            EXPECT_NE(f.paneSource(), TForm1::PaneSource::Embedded);
             continue;
         }
         EXPECT_TRUE(prompts_->messages.empty()) << c.name;

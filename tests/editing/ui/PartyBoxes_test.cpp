@@ -340,13 +340,13 @@ TEST_F(PartyBoxWindowTest, UndoAndRedoTakePartyAndAttachmentEditsBackAndForth) {
     f.SB_RemovePDF()->click();
     const std::vector<std::string> removed = lines();
     ASSERT_NE(removed, named);
-    ASSERT_FALSE(f.pdfPane().PdfDocument());
+    ASSERT_EQ(f.paneSource(), TForm1::PaneSource::Rendered);  // no PDF copy left: the data is shown
 
     // Ctrl+Z with the focus outside the boxes and the raw-text view.
     f.PageControl1->setFocus(Qt::MouseFocusReason);
     QTest::keyClick(&f, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(lines(), named);
-    EXPECT_TRUE(f.pdfPane().PdfDocument()) << "the preview shows the PDF the text holds again";
+    EXPECT_EQ(f.paneSource(), TForm1::PaneSource::Embedded) << "the preview shows the PDF the text holds again";
     f.MI_Undo->trigger();
     EXPECT_EQ(lines(), original);
     EXPECT_EQ(f.Edit4->text(), QString::fromUtf8("Li\xC3\xA8ge"));
@@ -360,7 +360,7 @@ TEST_F(PartyBoxWindowTest, UndoAndRedoTakePartyAndAttachmentEditsBackAndForth) {
     EXPECT_TRUE(f.document().changed);
     f.MI_Redo->trigger();
     EXPECT_EQ(lines(), removed);
-    EXPECT_FALSE(f.pdfPane().PdfDocument());
+    EXPECT_EQ(f.paneSource(), TForm1::PaneSource::Rendered);
 
     // Saved: the saved text is the unchanged state from now on.
     saveAs("saved.xml");

@@ -327,9 +327,18 @@ TEST_F(PdfPaneTest, ExtractSavesUnderTheChosenName) {
     form_->SB_ExtractPDF()->click();  // cancelled
     EXPECT_TRUE(prompts_->errors.empty());
 
-    // A document without a PDF never touches an existing file, and says so
-    // before any name is asked for.
+    // Without a PDF copy the button saves what the pane shows: the invoice as
+    // read from its data.
     open(KIVORA_FIXTURES "/small-invoice.xml");
+    const std::string rendered = (dir_ / "rendered.pdf").string();
+    prompts_->saveFiles.push_back(rendered);
+    form_->SB_ExtractPDF()->click();
+    EXPECT_TRUE(prompts_->errors.empty());
+    EXPECT_EQ(read(rendered).substr(0, 5), "%PDF-");
+
+    // XML with nothing to show never touches an existing file, and says so
+    // before any name is asked for.
+    open(write("other.xml", "<?xml version=\"1.0\"?>\n<Other/>\n"));
     const std::string existing = write("existing.pdf", "the user's own file");
     prompts_->saveFiles.push_back(existing);
     form_->SB_ExtractPDF()->click();
@@ -397,13 +406,19 @@ TEST_F(PdfPaneTest, ExtractAndOpenActOnWhatThePaneShows) {
     EXPECT_EQ(read(handedToDesktop_[0]), pdf);
     EXPECT_EQ(prompts_->errors.size(), 2u);
 
-    // An attachment removed: nothing shown, nothing to extract.
-    openInvoice(testpdf::makePdf(1));
+    // An attachment removed: the pane shows the invoice as read from its
+    // data, and that is what is saved.
+    const std::string removed = testpdf::makePdf(1);
+    openInvoice(removed);
     f.SB_RemovePDF()->click();
+    EXPECT_EQ(f.paneSource(), TForm1::PaneSource::Rendered);
+    const std::size_t errors = prompts_->errors.size();
     prompts_->saveFiles.push_back((dir_ / "gone").string());
     f.SB_ExtractPDF()->click();
-    EXPECT_EQ(prompts_->errors.back(), "The document holds no embedded PDF.");
-    EXPECT_FALSE(fs::exists(dir_ / "gone.pdf"));
+    EXPECT_EQ(prompts_->errors.size(), errors);
+    const std::string saved = read((dir_ / "gone.pdf").string());
+    EXPECT_EQ(saved.substr(0, 5), "%PDF-");
+    EXPECT_NE(saved, removed);
 }
 
 TEST_F(PdfPaneTest, ADesktopThatCannotOpenThePdfIsReported) {
@@ -436,17 +451,14 @@ TEST_F(PdfPaneTest, ACommentedDecoyIsNeitherShownNorExtracted) {
     EXPECT_EQ(read(out), real);
 }
 
-TEST_F(PdfPaneTest, EmptyAttachmentShowsNothingAndSaysNothing) {
+TEST_F(PdfPaneTest, AnEmptyAttachmentIsPassedOverWithoutAWord) {
+    // Nothing to show and nothing to report: the invoice is shown as read from its data.
     open(write("empty.xml", testpdf::invoiceWithPdf("")));
     EXPECT_TRUE(prompts_->messages.empty());
     EXPECT_TRUE(prompts_->errors.empty());
-    EXPECT_FALSE(form_->pdfPane().PdfDocument());
     EXPECT_FALSE(form_->document().pdfBytes);
-    const std::string target = (dir_ / "saved.pdf").string();
-    prompts_->saveFiles.push_back(target);
-    form_->SB_ExtractPDF()->click();
-    EXPECT_EQ(prompts_->errors, std::vector<std::string>{"The document holds no embedded PDF."});
-    EXPECT_FALSE(fs::exists(target));
+    EXPECT_EQ(form_->paneSource(), TForm1::PaneSource::Rendered);
+    EXPECT_TRUE(form_->SB_PdfCopy()->isHidden());
 }
 
 TEST_F(PdfPaneTest, AbsurdBitmapsAreRefusedAndThePaneKeepsItsPicture) {
