@@ -11,6 +11,14 @@ namespace kivora {
 
 namespace {
 
+// An amount with at least its currency's minor-unit decimals: padding only,
+// never rounding (400 EUR becomes 400.00; 1.2345 stays as written).
+Decimal withMinorUnits(const Decimal& value, std::string_view currency) {
+    const std::optional<int> minor = currencyMinorUnits(currency);
+    if (!minor || value.scale() >= *minor) return value;
+    return value.rounded(*minor);
+}
+
 // Every label the page may ask the translation for. The language files carry
 // each of them; a test keeps this list and the labels used in step.
 constexpr std::string_view kTexts[] = {
@@ -230,8 +238,17 @@ public:
     }
 
     // An amount, with its currency only when it differs from the column's.
+    // Written with at least its currency's decimals (400 EUR as 400.00), so
+    // that a column lines up; more decimals, as written, stay.
     void amount(const Amount& a, std::string_view columnCurrency) {
-        number(a);
+        const std::string_view c = a.currency && !a.currency->empty() ? *a.currency : columnCurrency;
+        if (a.number && withMinorUnits(*a.number, c).scale() != a.number->scale()) {
+            Amount shown = a;
+            shown.number = withMinorUnits(*a.number, c);
+            number(shown);
+        } else {
+            number(a);
+        }
         if (a.currency && !a.currency->empty() && *a.currency != columnCurrency) {
             out.push_back(' ');
             text(*a.currency);
@@ -478,7 +495,7 @@ void header(Page& p, const Invoice& inv, const std::string& titleText) {
     seller.electronicAddress = &s.electronicAddress;
     party(p, "Seller", seller, true);
 
-    p.raw("</td><td width=\"45%\" valign=\"top\" align=\"right\">");
+    p.raw("</td><td width=\"45%\" valign=\"top\" align=\"right\" class=\"n\">");
     p.raw("<p align=\"right\" style=\"margin-top:0; margin-bottom:2px; font-size:17pt; font-weight:bold; color:");
     p.raw(isCredit(inv) ? kRed : std::string_view("#1a3d6d"));
     p.raw("\">");
@@ -807,22 +824,22 @@ std::size_t lines(Page& p, const Invoice& inv, std::size_t limit) {
         p.text(l.id.text);
         p.raw("</td><td valign=\"top\">");
         p.text(l.item.name.text);
-        p.raw("</td><td valign=\"top\" align=\"right\">");
+        p.raw("</td><td valign=\"top\" align=\"right\" class=\"n\">");
         if (has(l.quantity)) p.number(l.quantity);
         p.raw("</td><td valign=\"top\">");
         if (l.quantity.unit && !l.quantity.unit->empty()) {
             const std::string_view u = unitName(*l.quantity.unit, p.language());
             p.text(u.empty() ? *l.quantity.unit : u);
         }
-        p.raw("</td><td valign=\"top\" align=\"right\">");
+        p.raw("</td><td valign=\"top\" align=\"right\" class=\"n\">");
         if (has(l.price.netPrice)) p.amount(l.price.netPrice, currency);
-        p.raw("</td><td valign=\"top\" align=\"right\">");
+        p.raw("</td><td valign=\"top\" align=\"right\" class=\"n\">");
         if (has(l.vat.rate)) {
             p.number(l.vat.rate);
         } else if (has(l.vat.category)) {
             p.text(l.vat.category.text);
         }
-        p.raw("</td><td valign=\"top\" align=\"right\">");
+        p.raw("</td><td valign=\"top\" align=\"right\" class=\"n\">");
         if (has(l.netAmount)) p.amount(l.netAmount, currency);
         p.raw("</td></tr>");
 
@@ -896,7 +913,7 @@ void documentAllowances(Page& p, const Invoice& inv, std::string_view currency) 
                 p.number(ac.vatRate);
                 p.raw("&nbsp;%");
             }
-            p.raw("</td><td valign=\"top\" align=\"right\">");
+            p.raw("</td><td valign=\"top\" align=\"right\" class=\"n\">");
             if (has(ac.amount)) {
                 p.raw(ac.charge ? "+" : "−");
                 p.amount(ac.amount, currency);
@@ -925,14 +942,14 @@ void vatBreakdown(Page& p, const Invoice& inv, std::string_view currency) {
     for (const VatBreakdown& b : inv.vatBreakdown) {
         p.raw("<tr><td>");
         if (has(b.category)) p.code(b.category.text, vatCategoryName(b.category.text, p.language()));
-        p.raw("</td><td align=\"right\">");
+        p.raw("</td><td align=\"right\" class=\"n\">");
         if (has(b.rate)) {
             p.number(b.rate);
             p.raw("&nbsp;%");
         }
-        p.raw("</td><td align=\"right\">");
+        p.raw("</td><td align=\"right\" class=\"n\">");
         if (has(b.taxableAmount)) p.amount(b.taxableAmount, currency);
-        p.raw("</td><td align=\"right\">");
+        p.raw("</td><td align=\"right\" class=\"n\">");
         if (has(b.taxAmount)) p.amount(b.taxAmount, currency);
         p.raw("</td></tr>");
         if (has(b.exemptionReason) || has(b.exemptionReasonCode)) {
@@ -994,7 +1011,7 @@ void totals(Page& p, const Invoice& inv, std::string_view currency) {
         p.raw(s.op);
         p.raw("</td><td>");
         p.label(s.label);
-        p.raw("</td><td align=\"right\">");
+        p.raw("</td><td align=\"right\" class=\"n\">");
         if (accounting) {
             p.number(*s.amount);
             if (s.amount->currency) {
@@ -1013,7 +1030,8 @@ void totals(Page& p, const Invoice& inv, std::string_view currency) {
         p.raw("</td><td align=\"right\" style=\"font-size:13pt; white-space:nowrap\">");
         // Here a negative amount stays white on the dark ground, its sign plain.
         if (t.payable.number) {
-            p.raw(formatNumber(t.payable.text, t.payable.number, p.language()));
+            const std::string_view c = t.payable.currency ? *t.payable.currency : currency;
+            p.raw(formatNumber(t.payable.text, withMinorUnits(*t.payable.number, c), p.language()));
         } else {
             p.number(t.payable.text);
         }
@@ -1037,9 +1055,14 @@ void payment(Page& p, const Invoice& inv) {
         p.label("Payment");
         p.raw("</p>");
     };
+    // One table for the whole block, so that its labels and values line up.
+    bool creditorShown = false;
+    for (const PaymentInstructions& pi : inv.payments) creditorShown = creditorShown || has(pi.directDebit.creditorId);
+    const bool creditor = has(inv.creditorId) && !creditorShown;
+    if (inv.payments.empty() && !has(inv.dueDate) && !has(inv.paymentTerms) && !creditor) return;
+    open();
+    Facts f(p, "");
     for (const PaymentInstructions& pi : inv.payments) {
-        open();
-        Facts f(p, "");
         if (has(pi.meansCode) || has(pi.meansText)) {
             f.row("Payment means");
             bool text = false;
@@ -1080,19 +1103,13 @@ void payment(Page& p, const Invoice& inv) {
             p.text(groupIban(pi.directDebit.debitedAccount.text));
         }
     }
-    bool creditorShown = false;
-    for (const PaymentInstructions& pi : inv.payments) creditorShown = creditorShown || has(pi.directDebit.creditorId);
-    const bool creditor = has(inv.creditorId) && !creditorShown;
-    if (has(inv.dueDate) || has(inv.paymentTerms) || creditor) {
-        open();
-        Facts f(p, "");
-        if (creditor) f.identifier("Creditor identifier", inv.creditorId);
-        f.date("Due date", inv.dueDate);
-        if (has(inv.paymentTerms)) {
-            f.row("Payment terms");
-            appendEscapedLines(p.out, inv.paymentTerms.text);
-        }
+    if (creditor) f.identifier("Creditor identifier", inv.creditorId);
+    f.date("Due date", inv.dueDate);
+    if (has(inv.paymentTerms)) {
+        f.row("Payment terms");
+        appendEscapedLines(p.out, inv.paymentTerms.text);
     }
+    f.close();
     if (any) p.raw("</td></tr></table>");
 }
 
@@ -1173,7 +1190,7 @@ void unreadableHint(Page& p) {
 }
 
 constexpr std::string_view kBodyStart =
-    "<html><head><meta charset=\"utf-8\"></head>"
+    "<html><head><meta charset=\"utf-8\"><style>.n { white-space: nowrap; }</style></head>"
     "<body style=\"font-family:'DejaVu Sans'; font-size:9pt; color:#000000\">";
 
 } // namespace
@@ -1413,7 +1430,7 @@ ReadableHtml declarationHtml(const VatConsignmentView& declaration, const HtmlOp
         p.raw("<table cellspacing=\"0\" cellpadding=\"2\" style=\"margin-top:8px\" width=\"40%\"><thead>"
               "<tr style=\"background-color:#dde3ec; font-weight:bold\"><td>");
         p.label("Grid");
-        p.raw("</td><td align=\"right\">");
+        p.raw("</td><td align=\"right\" class=\"n\">");
         p.label("Amount");
         p.raw("</td></tr></thead>");
         bool shaded = false;
@@ -1421,7 +1438,7 @@ ReadableHtml declarationHtml(const VatConsignmentView& declaration, const HtmlOp
             p.raw(shaded ? "<tr style=\"background-color:#f3f3f3\"><td>" : "<tr><td>");
             shaded = !shaded;
             p.text(grid);
-            p.raw("</td><td align=\"right\">");
+            p.raw("</td><td align=\"right\" class=\"n\">");
             if (!amount.empty()) p.number(amount);
             p.raw("</td></tr>");
         }
@@ -1434,9 +1451,9 @@ ReadableHtml declarationHtml(const VatConsignmentView& declaration, const HtmlOp
         p.raw("</p><table width=\"100%\" cellspacing=\"0\" cellpadding=\"2\"><thead>"
               "<tr style=\"background-color:#dde3ec; font-weight:bold\">");
         const std::pair<std::string_view, std::string_view> heads[] = {
-            {"No.", "4%"},          {"VAT number", "12%"},           {"Declarant", "28%"},
-            {"Period", "11%"},      {"Year", "6%"},                  {"Client listing", "10%"},
-            {"Restitution requested", "10%"}, {"Payment forms attached", "10%"}, {"Reference", "9%"}};
+            {"No.", "4%"},          {"VAT number", "14%"},           {"Declarant", "18%"},
+            {"Period", "10%"},      {"Year", "7%"},                  {"Client listing", "12%"},
+            {"Restitution requested", "12%"}, {"Payment forms attached", "12%"}, {"Reference", "11%"}};
         for (const auto& [h, width] : heads) {
             p.raw("<td width=\"");
             p.raw(width);
@@ -1452,7 +1469,9 @@ ReadableHtml declarationHtml(const VatConsignmentView& declaration, const HtmlOp
             p.raw(rowStart);
             for (int c : {kVatSeqColumn, kVatVatNumberColumn, kVatNameColumn, -1, kVatYearColumn,
                           kVatClientListingColumn, kVatRestitutionColumn, kVatPaymentColumn, kVatReferenceColumn}) {
-                p.raw("<td valign=\"top\">");
+                // Numbers and years never break inside.
+                p.raw(c == kVatVatNumberColumn || c == kVatYearColumn ? "<td valign=\"top\" class=\"n\">"
+                                                                    : "<td valign=\"top\">");
                 if (c == -1) {
                     if (!row.cell(kVatQuarterColumn).empty()) {
                         p.label("Quarter");
