@@ -793,8 +793,9 @@ void currencyUnder(Page& p, std::string_view currency) {
 std::size_t lines(Page& p, const Invoice& inv, std::size_t limit) {
     if (inv.lines.empty()) return 0;
     const std::string_view currency = documentCurrency(inv);
-    p.raw("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"2\" style=\"margin-top:8px\">"
-          "<thead><tr style=\"background-color:#dde3ec; font-weight:bold\">"
+    // The table's head, written again for each part of a long table.
+    const std::size_t mark = p.out.size();
+    p.raw("<thead><tr style=\"background-color:#dde3ec; font-weight:bold\">"
           "<td width=\"5%\">");
     p.label("No.");
     p.raw("</td><td width=\"41%\">");
@@ -813,9 +814,23 @@ std::size_t lines(Page& p, const Invoice& inv, std::size_t limit) {
     currencyUnder(p, currency);
     p.raw("</td></tr></thead>");
 
+    const std::string head = p.out.substr(mark);
+    p.out.resize(mark);
+    p.raw("<table width=\"100%\" cellspacing=\"0\" cellpadding=\"2\" style=\"margin-top:8px\">");
+    p.raw(head);
+
     const std::size_t count = std::min(limit, inv.lines.size());
     std::string details;
+    // Qt lays a very long table out several times slower than the same rows
+    // in parts, so a long invoice's lines come in tables of kLinesPerPart,
+    // each with its head; up to kLongTable lines stay one table.
+    constexpr std::size_t kLongTable = 500;
+    constexpr std::size_t kLinesPerPart = 200;
     for (std::size_t i = 0; i < count; ++i) {
+        if (count > kLongTable && i > 0 && i % kLinesPerPart == 0) {
+            p.raw("</table><table width=\"100%\" cellspacing=\"0\" cellpadding=\"2\">");
+            p.raw(head);
+        }
         const InvoiceLine& l = inv.lines[i];
         const bool shaded = i % 2 == 1;
         const std::string_view rowStart = shaded ? "<tr style=\"background-color:#f3f3f3\">" : "<tr>";

@@ -210,7 +210,9 @@ void TForm1::startReadableRendering(ReadableRequest request) {
     auto cancel = std::make_shared<std::atomic<bool>>(false);
     readableCancel_ = cancel;
     const BackgroundWork::Job job = background_.started(QStringLiteral("readable document"));
-    const QString layingOut = fromUtf8(Vertaal(kLayingOut));
+    // The line under the preview keeps saying what it shows, and adds the progress.
+    const QString layingOut = fromUtf8(Vertaal(document_.pdfBytes ? kFromDataChosen : kShownFromData)) +
+                              QStringLiteral(" \u2014 ") + fromUtf8(Vertaal(kLayingOut));
     if (paneSource_ == PaneSource::Rendered) lblPreviewStatus()->setText(layingOut);
     QPointer<TForm1> window(this);
     QThreadPool::globalInstance()->start([window, request = std::move(request), cancel, generation, job, layingOut] {
