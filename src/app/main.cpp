@@ -30,7 +30,7 @@ const char* const kUsage =
     "       kivora --dump FILE [--lang XX] [--pretty]\n"
     "                                          print the window's contents after opening FILE as JSON\n"
     "                                          (compact; --pretty: indented)\n"
-    "       kivora --screenshot OUT.png FILE [--first-paint]\n"
+    "       kivora --screenshot OUT.png FILE [--first-paint] [--lang XX]\n"
     "                                          open FILE, render the window, save it as a PNG; with\n"
     "                                          --first-paint as first painted, without waiting for\n"
     "                                          the work that goes on after it\n"
@@ -80,12 +80,13 @@ std::string parseHeadless(const std::vector<std::string>& args, HeadlessArgument
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
         if (dump && a == "--pretty") parsed.pretty = true;
-        else if (dump && a == "--lang" && i + 1 < args.size() && args[i + 1].size() == 2) parsed.language = args[++i];
+        else if (a == "--lang" && i + 1 < args.size() && args[i + 1].size() == 2) parsed.language = args[++i];
         else if (!dump && a == "--first-paint") parsed.firstPaint = true;
         else parsed.positional.push_back(a);
     }
     if (dump && parsed.positional.size() != 1) return "--dump needs FILE and optionally --lang XX and --pretty";
-    if (!dump && parsed.positional.size() != 2) return "--screenshot needs OUT.png and FILE, and optionally --first-paint";
+    if (!dump && parsed.positional.size() != 2)
+        return "--screenshot needs OUT.png and FILE, and optionally --first-paint and --lang XX";
     return {};
 }
 

@@ -798,13 +798,13 @@ std::size_t lines(Page& p, const Invoice& inv, std::size_t limit) {
     p.raw("<thead><tr style=\"background-color:#dde3ec; font-weight:bold\">"
           "<td width=\"5%\">");
     p.label("No.");
-    p.raw("</td><td width=\"41%\">");
+    p.raw("</td><td width=\"37%\">");
     p.label("Description");
     p.raw("</td><td width=\"10%\" align=\"right\">");
     p.label("Quantity");
-    p.raw("</td><td width=\"8%\">");
+    p.raw("</td><td width=\"10%\">");
     p.label("Unit");
-    p.raw("</td><td width=\"13%\" align=\"right\">");
+    p.raw("</td><td width=\"15%\" align=\"right\">");
     p.label("Unit price");
     currencyUnder(p, currency);
     p.raw("</td><td width=\"7%\" align=\"right\">");
