@@ -149,6 +149,7 @@ void TForm1::translateEditMenu() {
 void TForm1::followEditHistory() {
     document_.changed = !history_.atSavedState();
     refreshWindowTitle();
+    scheduleChecks();
 }
 
 void TForm1::MI_UndoClick() {
@@ -217,6 +218,7 @@ void TForm1::attachmentChanged() {
 }
 
 void TForm1::treeFollowsText() {
+    scheduleChecks();
     parseDocument(document_, document_.text.toBytes());
     FillXMLTree(document_.tree);
     interpretDocument(document_, [this](const std::string& text) { return Vertaal(text); });
