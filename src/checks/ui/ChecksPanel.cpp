@@ -14,6 +14,8 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <functional>
+
 namespace kivora {
 
 namespace {
@@ -31,15 +33,18 @@ const QColor kValidColour(0, 128, 0);
 
 enum Column { ColSeverity, ColRule, ColTerm, ColMessage, ColWhere, ColLine, ColumnCount };
 
-// The list: Enter on a row activates it like a double-click.
+// The list: Enter on a row does what a double-click does. (Not the view's
+// activated signal: a desktop set to open items on a single click would show
+// a finding at every click.)
 class FindingList final : public QTreeView {
 public:
     using QTreeView::QTreeView;
+    std::function<void(const QModelIndex&)> onEnter;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override {
         if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && currentIndex().isValid()) {
-            emit activated(currentIndex());
+            if (onEnter) onEnter(currentIndex());
             return;
         }
         QTreeView::keyPressEvent(event);
@@ -166,7 +171,8 @@ ChecksPanel::ChecksPanel(ReportTranslate translate, QWidget* parent) : QWidget(p
     proxy_->setFilterKeyColumn(ColSeverity);
     proxy_->setFilterRole(Qt::UserRole);
     proxy_->setSortRole(FindingsModel::kSortRole);
-    list_ = new FindingList(this);
+    auto* list = new FindingList(this);
+    list_ = list;
     list_->setObjectName(QStringLiteral("CheckList"));
     list_->setModel(proxy_);
     list_->setRootIsDecorated(false);
@@ -182,9 +188,11 @@ ChecksPanel::ChecksPanel(ReportTranslate translate, QWidget* parent) : QWidget(p
     connect(filter_, &QComboBox::currentIndexChanged, this, [this](int item) {
         setFilter(item == 1 ? Filter::Errors : item == 2 ? Filter::Warnings : Filter::All);
     });
-    connect(list_, &QTreeView::activated, this, [this](const QModelIndex& index) {
+    const auto activate = [this](const QModelIndex& index) {
         if (const Finding* f = findingAt(index.row())) emit findingActivated(*f);
-    });
+    };
+    list->onEnter = activate;
+    connect(list_, &QTreeView::doubleClicked, this, activate);
     connect(pdf_, &QToolButton::clicked, this, &ChecksPanel::exportPdfRequested);
     connect(json_, &QToolButton::clicked, this, &ChecksPanel::exportJsonRequested);
 }

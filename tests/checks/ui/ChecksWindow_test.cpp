@@ -85,6 +85,14 @@ TEST_F(ChecksWindowTest, ValidInvoiceIsGreenAndTheVerdictOpensTheTab) {
     ASSERT_TRUE(label->isVisible());
     QTest::mouseClick(label, Qt::LeftButton);
     EXPECT_EQ(f.PageControl1->currentWidget(), f.TabChecks);
+
+    // Another interface language: the tab and the verdict follow.
+    f.AppDir = std::filesystem::path(KIVORA_FIXTURES).parent_path().parent_path().string() + "/";
+    f.Settings.Language = "NL";
+    f.translator.clearCache();
+    f.VertaalForm();
+    EXPECT_EQ(f.PageControl1->tabText(f.PageControl1->indexOf(f.TabChecks)), "Controles");
+    EXPECT_EQ(verdict(), "Geldig: EN 16931");
 }
 
 TEST_F(ChecksWindowTest, FindingsAreCountedFilteredAndShownWhereTheyPoint) {
@@ -102,7 +110,7 @@ TEST_F(ChecksWindowTest, FindingsAreCountedFilteredAndShownWhereTheyPoint) {
     ASSERT_GE(row, 0);
     const Finding brCo10 = *panel().findingAt(row);
     EXPECT_EQ(brCo10.term, "BT-106");
-    EXPECT_GT(brCo10.line, 0);
+    EXPECT_EQ(brCo10.line, lineOf(kBrokenTotals, ">90.00<"));
     QTreeView* list = byName<QTreeView>("CheckList");
     EXPECT_EQ(list->model()->index(row, 2).data().toString(), "BT-106");
     EXPECT_EQ(list->model()->index(row, 5).data().toInt(), brCo10.line);
@@ -121,8 +129,12 @@ TEST_F(ChecksWindowTest, FindingsAreCountedFilteredAndShownWhereTheyPoint) {
     // A double-click selects the element in the XML tab, puts the text view on
     // its line, and focuses the box that shows the term (BT-106: Edit19).
     f.PageControl1->setCurrentWidget(f.TabChecks);
+    QApplication::processEvents();  // the list laid out
     const int shownRow = rowOf("BR-CO-10");
     const QRect cell = list->visualRect(list->model()->index(shownRow, 1));
+    ASSERT_TRUE(cell.isValid());
+    // A click, then the double-click (the test's double-click alone is no press the view saw).
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, cell.center());
     EXPECT_EQ(f.TreeView1->xmlModel()->nodeOf(f.TreeView1->currentIndex()), brCo10.node);
     EXPECT_EQ(f.Memo1->caret().line + 1, static_cast<std::size_t>(brCo10.line));
