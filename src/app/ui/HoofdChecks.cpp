@@ -22,6 +22,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 
@@ -30,6 +31,7 @@ namespace kivora {
 namespace {
 
 constexpr int kCheckPauseMs = 500;  // after the last edit
+constexpr int kVerdictShownWhole = 200;  // pixels: the status strip keeps room for the rest
 const char* const kChecksTab = "Checks";
 
 // The boxes that show a business term, by term.
@@ -67,6 +69,7 @@ void TForm1::setupChecks() {
     // The verdict closes the status strip under the tabs.
     LB_Verdict = new VerdictLabel(Panel7);
     setBold(LB_Verdict);
+    LB_Verdict->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     if (auto* strip = qobject_cast<QBoxLayout*>(Panel7->layout())) {
         strip->addSpacing(16);
         strip->addWidget(LB_Verdict, 1);
@@ -164,8 +167,11 @@ void TForm1::startChecks(std::shared_ptr<const XmlTree> tree, std::string bytes)
 
 void TForm1::showCheckVerdict() {
     const QString text = checks_->verdictText();
-    LB_Verdict->setText(text);
-    LB_Verdict->setToolTip(plainToolTip(text));
+    LB_Verdict->setText(text);  // shortened to its room, the whole text as its tooltip
+    // A short verdict is shown whole beside the document's profile; a long
+    // reason takes no more than its share of the strip.
+    const int whole = LB_Verdict->fontMetrics().horizontalAdvance(text) + 2 * LB_Verdict->margin() + 4;
+    LB_Verdict->setMinimumWidth(std::min(whole, kVerdictShownWhole));
     setLabelColour(LB_Verdict, checks_->verdictColour());
 }
 
