@@ -71,6 +71,10 @@ const char* const kTranslatedTexts[] = {
     // start-up: the temporary and settings folders
     "No private temporary folder could be made:", "No home folder was found: the settings are not read or saved.",
     "The settings folder is not used: it belongs to another user, is a link, or others can write it.",
+    // the Checks tab, its report and the verdict in the status strip
+    "Checks", "Valid", "Not checked", "%1 error", "%1 errors", "%1 warning", "%1 warnings", "Error", "Warning",
+    "Severity", "Rule", "Term", "Message", "Where", "Line", "Document", "Checking...", "All findings",
+    "Errors only", "Warnings only", "Export as PDF", "Export as JSON",
 };
 
 // Every text of the checks' reports: the rule sets' messages and why a document was not checked.

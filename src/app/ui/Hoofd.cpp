@@ -32,6 +32,7 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QThreadPool>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -163,6 +164,7 @@ TForm1::TForm1(std::unique_ptr<Prompts> prompts, TForm1Options options, QWidget*
     setupPdfPane();
     setupEditing();
     setupReadable();
+    setupChecks();
     connectHandler(MI_Updates, &TForm1::MI_UpdatesClick);
     setupDrop();
 

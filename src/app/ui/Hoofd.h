@@ -42,6 +42,8 @@ class QMenu;
 class QScrollBar;
 class QSplitter;
 class QTabWidget;
+class QThreadPool;
+class QTimer;
 class QToolButton;
 class QPrinter;
 class QTimer;
@@ -52,11 +54,15 @@ namespace kivora {
 struct ReadableRequest;
 struct ReadableResult;
 
+class ChecksPanel;
 class DocumentView;
+struct Finding;
 class MemoView;
 class PdfSurfaceWidget;
 class StringGrid;
 class TFormAbout;
+class VerdictLabel;
+class XmlTree;
 class TFormConfig;
 class XmlTreeView;
 
@@ -253,6 +259,25 @@ public:
     void MI_UndoClick();
     void MI_RedoClick();
     const EditHistory& editHistory() const { return history_; }
+
+    // ---- the checks (HoofdChecks.cpp) ----
+    // The document is checked on a worker thread after every open, and again
+    // about half a second after the last edit (party box, attachment, raw
+    // text, undo or redo); a result that an open or edit made stale is dropped.
+    ChecksPanel& checksPanel() { return *checks_; }
+    const ChecksPanel& checksPanel() const { return *checks_; }
+    void checkOpenedDocument();  // the tree just opened (or the text that did not parse)
+    void scheduleChecks();       // the text as it now is, after the pause
+    void clearChecks();          // no document: no verdict
+    // A finding's element selected in the XML tab, the text view at its line,
+    // and the box that shows its business term focused (else the XML tab shown).
+    void showFinding(const Finding& finding);
+    void SB_ChecksJsonClick();  // the report as --validate --format json writes it, saved under a chosen name
+    void SB_ChecksPdfClick();   // the report laid out as a PDF (renderReportPdf), saved under a chosen name
+    // The HTML → PDF layout of the report; unset: the PDF export is disabled.
+    std::function<std::string(const std::string& html)> renderReportPdf;
+    QWidget* TabChecks = nullptr;
+    VerdictLabel* LB_Verdict = nullptr;
 
     // ---- the preview pane's handlers ----
     void releasePdfDocument() { pdf_->releasePdfDocument(); }
@@ -459,6 +484,8 @@ private:
     void buildIdentityTab();
     void buildInvoiceTab();
     void buildTextTab();
+    void setupChecks();
+    void translateChecks();  // the Checks tab and the verdict in the interface language
     void connectHandler(QAction* action, void (TForm1::*handler)());
     // Per-subsystem wiring, each in its own file, run at the end of construction.
     void setupSettings();
@@ -513,6 +540,17 @@ private:
     std::shared_ptr<const std::string> readablePdf_;  // the whole readable document
     std::shared_ptr<std::atomic<bool>> readableCancel_;  // the rendering running, if any
     QTimer* readableTimer_ = nullptr;
+    // The checks: the panel, the pause after an edit and its job, the tree the
+    // shown findings point into, and the newest check's number.
+    ChecksPanel* checks_ = nullptr;
+    QTimer* checkPause_ = nullptr;
+    BackgroundWork::Job checkPauseJob_ = 0;
+    std::shared_ptr<const XmlTree> checkedTree_;
+    std::atomic<std::uint64_t> checkGeneration_{0};
+    void startChecks(std::shared_ptr<const XmlTree> tree, std::string bytes);
+    void showCheckVerdict();
+    // Declared last, so destroyed first: it waits for a running check.
+    std::unique_ptr<QThreadPool> checkPool_;
 };
 
 } // namespace kivora

@@ -102,6 +102,7 @@ void TForm1::openAgreed(const std::string& path) {
     refreshWindowTitle();
     // A file that does not parse is shown as its own text only, with the
     // reader's message; an empty file shows nothing.
+    checkOpenedDocument();  // on a worker thread; a text that does not parse is reported not checked
     if (parseError) std::rethrow_exception(parseError);
     if (!document_.tree) return;
     FillXMLTree(document_.tree);
@@ -184,6 +185,7 @@ void TForm1::LeegmakenenSluitenUBL() {
     history_.reset();
     party_->setWritable(false);
     updateAttachmentButtons(false);
+    clearChecks();
 }
 
 // ---- interpretation ----

@@ -151,6 +151,7 @@ void TForm1::followEditHistory() {
     document_.changed = !history_.atSavedState();
     refreshWindowTitle();
     textEditedForReadable();
+    scheduleChecks();
 }
 
 void TForm1::MI_UndoClick() {
@@ -215,6 +216,7 @@ void TForm1::attachmentChanged() {
 }
 
 void TForm1::treeFollowsText() {
+    scheduleChecks();
     parseDocument(document_, document_.text.toBytes());
     treeBehindText_ = false;
     FillXMLTree(document_.tree);

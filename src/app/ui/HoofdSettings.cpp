@@ -111,6 +111,7 @@ void TForm1::VertaalForm() {
     SG_InvoiceLines->setCells(12, 0, t("Base Price"));
     SG_InvoiceLines->setCells(13, 0, t("Base #"));
     CB_Wordwrap->setText(t("No wordwrap"));
+    translateChecks();
     // Expert mode is on exactly while the raw-text view accepts typing.
     const bool expert = !Memo1->isReadOnly();
     SB_ExpertMode->setText(fromUtf8(Vertaal("Expert MODE") + ": " + Vertaal(expert ? "ON" : "OFF")));

@@ -4,6 +4,7 @@
 #include "base/JsonStream.h"
 #include "base/ui/Controls.h"
 #include "base/ui/StringGrid.h"
+#include "checks/ui/ChecksPanel.h"
 #include "documents/ui/MemoView.h"
 #include "documents/ui/XmlTreeModel.h"
 
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <set>
 #include <vector>
 
 namespace kivora {
@@ -174,6 +176,24 @@ void writeWindowSnapshot(const TForm1& f, const ScriptedPrompts& prompts, JsonSt
     m.flag(QStringLiteral("CheckBox1"), f.CheckBox1()->isChecked());
     m.flag(QStringLiteral("CheckBox2"), f.CheckBox2()->isChecked());
     m.flag(QStringLiteral("CheckBox4"), f.CheckBox4()->isChecked());
+    m.add(QStringLiteral("checks"), [&](JsonStream& w) {
+        const ChecksPanel& checks = f.checksPanel();
+        const CheckReport& r = checks.report();
+        std::set<std::string> ids;
+        for (const Finding& finding : r.findings()) ids.insert(finding.id);
+        w.beginObject();
+        w.key(std::string_view("errors"));
+        w.integer(r.errors());
+        w.key(std::string_view("ids"));
+        w.beginArray();
+        for (const std::string& id : ids) w.string(std::string_view(id));
+        w.endArray();
+        w.key(std::string_view("verdict"));
+        w.string(verdictText(checks.hasReport() ? r.verdict : Verdict::NotChecked));
+        w.key(std::string_view("warnings"));
+        w.integer(r.warnings());
+        w.endObject();
+    });
     const QJsonValue pdf = f.pdfSnapshot();
     m.add(QStringLiteral("pdf"), [&](JsonStream& w) { writeJsonValue(w, pdf); });
     m.write(out);

@@ -42,11 +42,11 @@ TEST_F(MainWindowTest, DesignLayoutNamesAndStartState) {
     EXPECT_EQ(f.Splitter1->handleWidth(), 5);
     EXPECT_FALSE(f.Splitter1->opaqueResize());
     EXPECT_EQ(f.Splitter1->sizes().first(), 519);
-    EXPECT_EQ(f.PageControl1->count(), 5);
+    EXPECT_EQ(f.PageControl1->count(), 6);
     EXPECT_EQ(f.PageControl1->currentIndex(), 0);
-    const QStringList tabs = {"Identity", "Invoice", "XML", "Text", "VatDeclarations"};
-    for (int k = 0; k < 5; ++k) EXPECT_EQ(f.PageControl1->tabText(k), tabs[k]);
-    EXPECT_FALSE(f.PageControl1->isTabVisible(4));
+    const QStringList tabs = {"Identity", "Invoice", "XML", "Checks", "Text", "VatDeclarations"};
+    for (int k = 0; k < 6; ++k) EXPECT_EQ(f.PageControl1->tabText(k), tabs[k]);
+    EXPECT_FALSE(f.PageControl1->isTabVisible(5));
     EXPECT_TRUE(f.PanelBTW()->isHidden());
     EXPECT_TRUE(f.Panel8()->isHidden());
     EXPECT_FALSE(f.MI_Close->isEnabled());
@@ -58,7 +58,8 @@ TEST_F(MainWindowTest, DesignLayoutNamesAndStartState) {
     for (const char* name : {"Edit1", "Edit23", "Memo1", "Memo2", "TreeView1", "SG_InvoiceLines", "StringGrid2",
                              "StringGrid3", "cbZoom", "vsPDF", "pnlHolder", "lblPageCount", "L_Name_Supplier",
                              "L_TotalExcl", "L_idZ", "Label37", "Label46", "CheckBox4", "SB_ExpertMode",
-                             "CB_Wordwrap", "HScrollBar", "VScrollBar", "lblPreviewStatus", "SB_Print"})
+                             "CB_Wordwrap", "HScrollBar", "VScrollBar", "lblPreviewStatus", "SB_Print", "TabChecks",
+                             "ChecksPanel", "CB_ChecksFilter", "CheckList", "SB_ChecksPdf", "SB_ChecksJson", "LB_Verdict"})
         EXPECT_NE(f.findChild<QWidget*>(name), nullptr) << name;
     for (const char* name : {"MI_Open", "MI_Recent5", "MI_SaveAs", "MI_Quit", "MI_Settings", "MI_Updates", "MI_About"})
         EXPECT_NE(f.findChild<QAction*>(name), nullptr) << name;

@@ -4,6 +4,7 @@
 #include "app/ui/Hoofd.h"
 #include "base/ui/StringGrid.h"
 #include "app/ui/config.h"
+#include "checks/ui/ChecksPanel.h"
 #include "documents/ui/DocumentView.h"
 #include "documents/ui/MemoView.h"
 #include "pdf/ui/PdfSurfaceWidget.h"
@@ -22,6 +23,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 #include "../../TestFiles.h"
@@ -139,6 +141,10 @@ std::vector<Target> targets() {
         {"TabPersoon", tab(&TForm1::TabPersoon), "Identity", ""},
         {"TabFactuur", tab(&TForm1::TabFactuur), "Invoice", ""},
         {"TabText", tab(&TForm1::TabText), "Text", ""},
+        {"TabChecks", tab(&TForm1::TabChecks), "Checks", ""},
+        {"CB_ChecksFilter", [](const TForm1& f) { return f.checksPanel().filterBox()->itemText(2); }, "Warnings only", ""},
+        {"SB_ChecksJson", [](const TForm1& f) { return f.checksPanel().jsonButton()->text(); }, "Export as JSON", ""},
+        {"CheckList column 3", [](const TForm1& f) { return f.checksPanel().list()->model()->headerData(3, Qt::Horizontal).toString(); }, "Message", ""},
         {"L_Name_Supplier", label(&TForm1::L_Name_Supplier), "Name", ":"},
         {"L_Name_Customer", label(&TForm1::L_Name_Customer), "Name", ":"},
         {"L_Address_Supplier", label(&TForm1::L_Address_Supplier), "Address", ":"},
