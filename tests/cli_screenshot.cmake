@@ -19,7 +19,7 @@ foreach(png shot.png first.png first2.png)
   endif()
 endforeach()
 
-foreach(wrong "--pretty" "--lang;NL" "--first-paint;extra")
+foreach(wrong "--pretty" "--lang" "--first-paint;extra")
   execute_process(COMMAND ${KIVORA} --screenshot ${WORK}/wrong.png ${FIXTURES}/small-invoice.xml ${wrong}
     RESULT_VARIABLE rc ERROR_VARIABLE err)
   if(NOT rc EQUAL 2 OR NOT err MATCHES "--screenshot needs OUT.png and FILE")

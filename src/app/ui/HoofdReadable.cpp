@@ -141,6 +141,18 @@ void TForm1::setupReadable() {
     connect(SB_PdfCopy(), &QToolButton::clicked, this, [this] { guard([&] { showPdfCopy(); }); });
     connect(SB_FromData(), &QToolButton::clicked, this, [this] { guard([&] { showReadable(); }); });
     connect(SB_Print(), &QToolButton::clicked, this, [this] { guard([&] { MI_PrintClick(); }); });
+    // The checks report goes the same way to paper: A4 pages with a running footer.
+    renderReportPdf = [this](const std::string& html) {
+        HtmlPdfRequest request;
+        request.html = html;
+        request.footer = Vertaal("Checks");
+        if (!document_.path.empty())
+            request.footer += " \u00b7 " + std::filesystem::path(document_.path).filename().string();
+        request.pageOfPages = fromUtf8(Vertaal(kPageOfPages));
+        request.title = QString::fromStdString(request.footer);
+        const std::shared_ptr<const std::string> pdf = renderHtmlToPdf(request);
+        return pdf ? *pdf : std::string();
+    };
 }
 
 ReadableRequest TForm1::readableRequest(std::size_t lineLimit) {

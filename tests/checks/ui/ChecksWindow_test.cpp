@@ -79,7 +79,7 @@ TEST_F(ChecksWindowTest, ValidInvoiceIsGreenAndTheVerdictOpensTheTab) {
     EXPECT_EQ(panel().shownRows(), 0);
     EXPECT_EQ(byName<QLabel>("LB_ChecksVerdict")->text(), "Valid: EN 16931");
     EXPECT_TRUE(byName<QToolButton>("SB_ChecksJson")->isEnabled());
-    EXPECT_FALSE(byName<QToolButton>("SB_ChecksPdf")->isEnabled()) << "no PDF layout is wired";
+    EXPECT_TRUE(byName<QToolButton>("SB_ChecksPdf")->isEnabled()) << "the report is laid out like the readable invoice";
 
     QLabel* label = byName<QLabel>("LB_Verdict");
     ASSERT_TRUE(label->isVisible());
@@ -192,7 +192,6 @@ TEST_F(ChecksWindowTest, VatDeclarationIsNotChecked) {
 
 TEST_F(ChecksWindowTest, ReportIsExportedAsJsonAndThroughThePdfLayout) {
     TForm1& f = *form_;
-    f.renderReportPdf = [](const std::string& html) { return "PDF of " + html; };
     const std::string path = write("broken.xml", kBrokenTotals);
     openChecked(path);
     f.PageControl1->setCurrentWidget(f.TabChecks);
@@ -215,9 +214,13 @@ TEST_F(ChecksWindowTest, ReportIsExportedAsJsonAndThroughThePdfLayout) {
     const std::string out = (dir_ / "report.pdf").string();
     prompts_->saveFiles.push_back(out);
     pdf->click();
-    const std::string written = read(out);
-    EXPECT_EQ(written.rfind("PDF of <!DOCTYPE html>", 0), 0u);
-    EXPECT_NE(written.find("broken.xml"), std::string::npos);
-    EXPECT_NE(written.find("<thead>"), std::string::npos);
-    EXPECT_TRUE(prompts_->errors.empty());
+    ASSERT_TRUE(prompts_->errors.empty()) << prompts_->errors.front();
+    // Laid out like the readable invoice: the report's text on its first page.
+    TPDFDoc report;
+    report.OpenFile(out);
+    ASSERT_GE(report.PageCount(), 1);
+    report.LoadPage(0);
+    const std::string text = report.PageText();
+    EXPECT_NE(text.find("broken.xml"), std::string::npos) << text;
+    EXPECT_NE(text.find("BR-CO-10"), std::string::npos) << text;
 }
