@@ -127,7 +127,7 @@ void TForm1::SB_ExtractPDFClick() {
     const std::string target = withPdfExtension(*chosen);
     // The dialog asked about the name as typed; the name with ".pdf" is asked about here.
     if (target != *chosen && std::filesystem::exists(target) &&
-        !prompts().confirm(Vertaal(kReplaceExisting) + "\r\r" + target))
+        !prompts().confirmDefaultNo(Vertaal(kReplaceExisting) + "\r\r" + target))
         return;
     SaveDialog1FileName = target;
     writeExtractedPdf(*pdf, target);

@@ -364,7 +364,8 @@ void TForm1::MI_ExportPdfClick() {
     if (!path.filename().has_extension() || path.filename().extension() == ".") {
         target += ".pdf";
         // The dialog asked about the name as typed; the name with ".pdf" is asked about here.
-        if (std::filesystem::exists(target) && !prompts().confirm(Vertaal(kReplaceExisting) + "\r\r" + target)) return;
+        if (std::filesystem::exists(target) && !prompts().confirmDefaultNo(Vertaal(kReplaceExisting) + "\r\r" + target))
+            return;
     }
     saveUserFile(target, *bytes);
 }

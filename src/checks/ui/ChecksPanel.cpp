@@ -26,6 +26,7 @@ const char* const kOnlyErrors = "Errors only";
 const char* const kOnlyWarnings = "Warnings only";
 const char* const kExportPdf = "Export as PDF";
 const char* const kExportJson = "Export as JSON";
+const char* const kLineWord = "Line";
 
 const QColor kErrorColour(200, 0, 0);
 const QColor kWarningColour(190, 120, 0);  // amber, readable on white
@@ -184,6 +185,14 @@ ChecksPanel::ChecksPanel(ReportTranslate translate, QWidget* parent) : QWidget(p
     list_->header()->setStretchLastSection(false);
     list_->header()->setSectionResizeMode(ColMessage, QHeaderView::Stretch);
     v->addWidget(list_, 1);
+    // The chosen finding in full: a narrow list cuts its message and path short.
+    findingDetail_ = label("LB_FindingDetail", QString(), this);
+    findingDetail_->setWordWrap(true);
+    findingDetail_->setTextFormat(Qt::PlainText);
+    findingDetail_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    v->addWidget(findingDetail_);
+    connect(list_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) { showDetail(current.row()); });
 
     connect(filter_, &QComboBox::currentIndexChanged, this, [this](int item) {
         setFilter(item == 1 ? Filter::Errors : item == 2 ? Filter::Warnings : Filter::All);
@@ -197,6 +206,20 @@ ChecksPanel::ChecksPanel(ReportTranslate translate, QWidget* parent) : QWidget(p
     connect(json_, &QToolButton::clicked, this, &ChecksPanel::exportJsonRequested);
 }
 
+void ChecksPanel::showDetail(int row) {
+    const Finding* f = row >= 0 ? findingAt(row) : nullptr;
+    if (!f) {
+        findingDetail_->clear();
+        return;
+    }
+    QString text = fromUtf8(f->id);
+    if (!f->term.empty()) text += QStringLiteral(" (") + fromUtf8(f->term) + QStringLiteral(")");
+    text += QStringLiteral(": ") + fromUtf8(translate_ ? translate_(f->message) : f->message);
+    if (!f->path.empty()) text += QStringLiteral("\n") + fromUtf8(f->path);
+    if (f->line > 0) text += QStringLiteral(" \u00b7 ") + tr8(kLineWord) + QStringLiteral(" ") + QString::number(f->line);
+    findingDetail_->setText(text);
+}
+
 QString ChecksPanel::tr8(const char* text) const { return fromUtf8(translate_ ? translate_(text) : std::string(text)); }
 
 void ChecksPanel::showReport(CheckReport report, std::string detail) {
@@ -207,6 +230,9 @@ void ChecksPanel::showReport(CheckReport report, std::string detail) {
     model_->setFindings(report_.findings());
     for (int c = 0; c < ColumnCount; ++c)
         if (c != ColMessage) list_->resizeColumnToContents(c);
+    // A long path keeps the message readable; the detail line shows it whole.
+    list_->setColumnWidth(ColWhere, std::min(list_->columnWidth(ColWhere), 140));
+    showDetail(-1);
     json_->setEnabled(true);
     refreshVerdict();
 }

@@ -102,6 +102,7 @@ signals:
 private:
     QString tr8(const char* text) const;
     void refreshVerdict();
+    void showDetail(int row);  // the finding in a row of the list, in full under it
 
     ReportTranslate translate_;
     CheckReport report_;
@@ -115,6 +116,7 @@ private:
     QSortFilterProxyModel* proxy_;
     QToolButton* pdf_;
     QToolButton* json_;
+    QLabel* findingDetail_;
 };
 
 } // namespace kivora

@@ -135,6 +135,10 @@ TEST_F(ChecksWindowTest, FindingsAreCountedFilteredAndShownWhereTheyPoint) {
     ASSERT_TRUE(cell.isValid());
     // A click, then the double-click (the test's double-click alone is no press the view saw).
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+    // The chosen finding in full under the list: a narrow column cuts it short.
+    const QString detail = byName<QLabel>("LB_FindingDetail")->text();
+    EXPECT_TRUE(detail.startsWith(QStringLiteral("BR-CO-10 (BT-106): "))) << detail.toStdString();
+    EXPECT_TRUE(detail.contains(QString::fromStdString(brCo10.path))) << detail.toStdString();
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, cell.center());
     EXPECT_EQ(f.TreeView1->xmlModel()->nodeOf(f.TreeView1->currentIndex()), brCo10.node);
     EXPECT_EQ(f.Memo1->caret().line + 1, static_cast<std::size_t>(brCo10.line));
