@@ -231,8 +231,10 @@ void TForm1::startReadableRendering(ReadableRequest request) {
         ReadableResult result;
         std::string failure;
         const auto progress = [&](int done, int total) {
+            // Posted to the application, which outlives the pool's threads; the
+            // window is looked at on the GUI thread, where it is deleted.
             QMetaObject::invokeMethod(
-                window, [window, generation, done, total, layingOut] {
+                qApp, [window, generation, done, total, layingOut] {
                     if (window && window->readableGeneration_ == generation &&
                         window->paneSource_ == PaneSource::Rendered)
                         window->lblPreviewStatus()->setText(layingOut + QStringLiteral(" %1/%2").arg(done).arg(total));
@@ -245,7 +247,7 @@ void TForm1::startReadableRendering(ReadableRequest request) {
             failure = e.what();
         }
         QMetaObject::invokeMethod(
-            window,
+            qApp,
             [window, generation, job, result = std::move(result), failure] {
                 if (!window) return;
                 window->background_.finished(job);
