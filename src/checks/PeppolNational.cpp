@@ -218,9 +218,9 @@ bool emailLike(std::string_view s) {
     const std::size_t at = s.find('@');
     if (at == std::string_view::npos || s.find('@', at + 1) != std::string_view::npos) return false;
     const std::string_view local = s.substr(0, at), domain = s.substr(at + 1);
-    static constexpr std::string_view kSpecials = "!#$%&\"*+/=?^_`{|}~-";
+    static constexpr std::string_view kAllowedMarks = "!#$%&\"*+/=?^_`{|}~-";
     auto atomChar = [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || kSpecials.find(c) != std::string_view::npos;
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || kAllowedMarks.find(c) != std::string_view::npos;
     };
     auto alnum = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); };
     auto splitOk = [](std::string_view text, auto partOk) {

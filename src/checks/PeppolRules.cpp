@@ -372,7 +372,7 @@ void addPeppolRules(std::vector<Rule>& rules) {
              const std::string id = norm(e.doc, e.doc.child(e.ctx, cbc(CustomizationID)));
              return id.starts_with("urn:cen.eu:en16931:2017#compliant#urn:fdc:peppol.eu:2017:poacc:billing:3.0");
          },
-         "The specification identifier (BT-24) must be the one of PEPPOL BIS Billing 3.0."},
+         "The identifier of the rules the invoice is drawn up under (BT-24, CustomizationID) must be the one of PEPPOL BIS Billing 3.0."},
         {"PEPPOL-EN16931-R007", E, "BT-23", S::Document, doc, [](Eval& e) { return facts(e).profile != "Unknown"; },
          "The business process type (BT-23) must have the form urn:fdc:peppol.eu:2017:poacc:billing:NN:1.0 with a two-digit process number."},
         {"PEPPOL-EN16931-R053", E, "BT-110", S::Totals, doc, [](Eval& e) { return countTaxTotals(e.doc, true) == 1; },
