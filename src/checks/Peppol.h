@@ -9,7 +9,9 @@
 
 #include "checks/Rules.h"
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kivora {
@@ -33,6 +35,13 @@ struct PeppolFacts {
     std::string customerAddressCountry;
     bool supplierAddressSE = false, customerAddressSE = false;
     bool swedishSupplierWithVat = false;  // Swedish address and a VAT identifier starting with SE
+    bool supplierAddressGR = false;
+    // Document-level values rules on many elements compare with (read once: a
+    // document's top level can hold tens of thousands of lines).
+    std::optional<std::string_view> documentCurrency;  // cbc:DocumentCurrencyCode as written
+    El invoicePeriodStart = kNoEl, invoicePeriodEnd = kNoEl;
+    bool hasOrderReferenceId = false;
+    bool hasPrecedingInvoiceId = false;  // cac:BillingReference/cac:InvoiceDocumentReference/cbc:ID
 };
 
 } // namespace kivora

@@ -101,9 +101,7 @@ bool danishSupplier(Eval& e) { return facts(e).supplierAddressCountry == "DK"; }
 bool danishTrade(Eval& e) { return danishSupplier(e) && facts(e).customerAddressCountry == "DK"; }
 bool greekSender(Eval& e) { return facts(e).supplierCountry == "GR" || facts(e).supplierCountry == "EL"; }
 bool greekReceiver(Eval& e) { return facts(e).customerCountry == "GR" || facts(e).customerCountry == "EL"; }
-bool greekSenderInGreece(Eval& e) {
-    return greekSender(e) && anyIs(e.doc, supplierParty(e.doc), {cac(PostalAddress), cac(Country), cbc(IdentificationCode)}, "GR");
-}
+bool greekSenderInGreece(Eval& e) { return greekSender(e) && facts(e).supplierAddressGR; }
 bool icelandicSupplier(Eval& e) { return facts(e).supplierAddressCountry == "IS"; }
 
 // ---- Germany ----
@@ -796,7 +794,7 @@ void addPeppolNationalRules(std::vector<Rule>& rules) {
 
         // ---- the Netherlands: the seller's address is in NL ----
         {"NL-R-001", E, "BG-3", S::Document, on(cbc(CreditNoteTypeCode)),
-         [](Eval& e) { return !facts(e).supplierNL || e.doc.has(e.doc.root(), {cac(BillingReference), cac(InvoiceDocumentReference), cbc(ID)}); },
+         [](Eval& e) { return !facts(e).supplierNL || facts(e).hasPrecedingInvoiceId; },
          "A Dutch seller's credit note must refer to the invoice it corrects (BT-25)."},
         {"NL-R-002", E, "BG-5", S::Party, on(cac(PostalAddress), supplierAddress),
          [](Eval& e) { return !facts(e).supplierNL || addressComplete(e); },
@@ -830,7 +828,7 @@ void addPeppolNationalRules(std::vector<Rule>& rules) {
          },
          "Between Dutch parties, the payment means code (BT-81) must be 30, 48, 49, 57, 58 or 59."},
         {"NL-R-009", E, "BT-132", S::Line, on(cbc(LineID), orderLineId),
-         [](Eval& e) { return !facts(e).supplierNL || e.doc.has(e.doc.root(), {cac(OrderReference), cbc(ID)}); },
+         [](Eval& e) { return !facts(e).supplierNL || facts(e).hasOrderReferenceId; },
          "A Dutch seller's order line reference (BT-132) needs the purchase order reference (BT-13)."},
 
         // ---- Germany: both seller and buyer have their address in DE ----

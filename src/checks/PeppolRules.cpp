@@ -118,6 +118,15 @@ PeppolFacts::PeppolFacts(const RuleDocument& d) {
         d.eachChild(s, cbc(CompanyID), [&](El id) { seVat |= firstChars(d.text(id), 2) == "SE"; });
     });
     swedishSupplierWithVat = supplierAddressSE && seVat;
+    supplierAddressGR = anyAddressCountryIs(d, supplier, "GR");
+    for (El c = d.firstChild(root); c != kNoEl; c = d.nextSibling(c)) {
+        if (d.is(c, cbc(DocumentCurrencyCode)) && !documentCurrency) documentCurrency = d.text(c);
+        else if (d.is(c, cac(InvoicePeriod))) {
+            if (invoicePeriodStart == kNoEl) invoicePeriodStart = d.child(c, cbc(StartDate));
+            if (invoicePeriodEnd == kNoEl) invoicePeriodEnd = d.child(c, cbc(EndDate));
+        } else if (d.is(c, cac(OrderReference))) hasOrderReferenceId |= d.child(c, cbc(ID)) != kNoEl;
+        else if (d.is(c, cac(BillingReference))) hasPrecedingInvoiceId |= d.has(c, {cac(InvoiceDocumentReference), cbc(ID)});
+    }
 }
 
 namespace {
@@ -194,11 +203,10 @@ bool directDebit(const RuleDocument& d, El e) {
     const std::string code = norm(d, d.child(e, cbc(PaymentMeansCode)));
     return code == "49" || code == "59";
 }
-// A line period's start or end date, when the document has an invoice period with one.
-template <UblName N>
+// A line period's start or end date (the condition holds when the invoice period has none).
 bool linePeriodDate(const RuleDocument& d, El e) {
     const El period = d.parent(e);
-    return d.is(period, cac(InvoicePeriod)) && ownLine(d, d.parent(period)) && d.has(d.root(), {cac(InvoicePeriod), cbc(N)});
+    return d.is(period, cac(InvoicePeriod)) && ownLine(d, d.parent(period));
 }
 bool priceBaseQuantityWithUnit(const RuleDocument& d, El e) { return parentIs(d, e, cac(Price)) && d.hasAttribute(e, "unitCode"); }
 template <const char* Code>
@@ -295,10 +303,12 @@ int countTaxTotals(const RuleDocument& d, bool withSubtotals) {
     return n;
 }
 
-template <UblName N, bool Later>
+template <bool Later>
 bool linePeriodWithinInvoicePeriod(Eval& e) {
+    const El headerDate = Later ? facts(e).invoicePeriodStart : facts(e).invoicePeriodEnd;
+    if (headerDate == kNoEl) return true;
     const auto line = XsDate::parse(e.doc.text(e.ctx));
-    const auto header = XsDate::parse(raw(e.doc, e.doc.first(e.doc.root(), {cac(InvoicePeriod), cbc(N)})));
+    const auto header = XsDate::parse(e.doc.text(headerDate));
     return line && header && (Later ? *line >= *header : *line <= *header);
 }
 
@@ -315,32 +325,58 @@ bool typeCodeIn(const std::string& code, std::initializer_list<std::string_view>
     return false;
 }
 
-template <bool (*Valid)(std::string_view), const char* Scheme>
-bool identifierHolds(Eval& e) {
-    if (e.doc.attribute(e.ctx, "schemeID") != std::string_view(Scheme)) return true;
-    return Valid(norm(e.doc, e.ctx));
-}
-bool danishCvrAsWritten(Eval& e) {
-    if (e.doc.attribute(e.ctx, "schemeID") != std::string_view("0184")) return true;
-    // Read as written, white space included (the published rule does not normalize it).
-    const std::string_view v = e.doc.text(e.ctx);
+// Danish CVR read as written, white space included (the published rule does not normalize it).
+bool danishCvrAsWritten(std::string_view v) {
     std::size_t characters = 0;
     for (char c : v) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
     return characters == v.size() && validDanishCvr(v);
 }
-bool italianTaxCodeEndpoint(Eval& e) {
-    return e.doc.attribute(e.ctx, "schemeID") != std::string_view("9907") || validItalianTaxCode(norm(e.doc, e.ctx));
+
+// The identifier checks by scheme: the rule and whether the (normalized) value passes.
+struct SchemeCheck {
+    std::string_view scheme;
+    std::string_view rule;
+    bool (*valid)(std::string_view);
+    bool endpointOnly;
+};
+constexpr SchemeCheck kSchemeChecks[] = {
+    {"0088", "PEPPOL-COMMON-R040", validGs1, false},
+    {"0192", "PEPPOL-COMMON-R041", validNorwegianOrgNumber, false},
+    {"0184", "PEPPOL-COMMON-R042", nullptr, false},  // read as written
+    {"0208", "PEPPOL-COMMON-R043", validBelgianEnterpriseNumber, false},
+    {"0201", "PEPPOL-COMMON-R044", validItalianIpaCode, false},
+    {"0210", "PEPPOL-COMMON-R045", validItalianTaxCode, false},
+    {"9907", "PEPPOL-COMMON-R046", validItalianTaxCode, true},
+    {"0211", "PEPPOL-COMMON-R047", validItalianVatNumber, false},
+    {"0007", "PEPPOL-COMMON-R049", [](std::string_view v) { return v.size() == 10 && validSwedishOrgNumber(v); }, false},
+    {"0151", "PEPPOL-COMMON-R050", validAustralianBusinessNumber, false},
+};
+
+// One pass over every element for the rules that can apply almost anywhere:
+// empty elements, amounts (currency), dates (format) and scheme identifiers.
+void checkPeppolElements(const RuleDocument& d, RuleScratch& scratch, const std::function<void(std::string_view, El)>& report) {
+    const PeppolFacts& f = scratch.get<PeppolFacts>();
+    for (El e = 0; e < static_cast<El>(d.size()); ++e) {
+        if (emptyElement(d, e)) report("PEPPOL-EN16931-R008", e);
+        if (d.ns(e) != Ns::Cbc) continue;
+        if (isAmount(d, e)) {
+            const auto currency = d.attribute(e, "currencyID");
+            if (amountInDocumentCurrency(d, e) && !(currency && f.documentCurrency && *currency == *f.documentCurrency))
+                report("PEPPOL-EN16931-R051", e);
+            if (!inPeppolCodeList(PeppolCodeList::Currency, currency.value_or(""))) report("PEPPOL-EN16931-CL007", e);
+        } else if (isDate(d, e)) {
+            const std::string_view t = d.text(e);
+            if (!(t.size() == 10 && XsDate::parse(t).has_value())) report("PEPPOL-EN16931-F001", e);
+        } else if (schemedIdentifier(d, e)) {
+            const std::string_view scheme = *d.attribute(e, "schemeID");
+            for (const SchemeCheck& c : kSchemeChecks) {
+                if (scheme != c.scheme || (c.endpointOnly && d.name(e) != EndpointID)) continue;
+                const bool ok = c.valid == nullptr ? danishCvrAsWritten(d.text(e)) : c.valid(norm(d, e));
+                if (!ok) report(c.rule, e);
+            }
+        }
+    }
 }
-bool swedishOrgNumber(std::string_view v) { return v.size() == 10 && validSwedishOrgNumber(v); }
-bool gs1(std::string_view v) { return validGs1(v); }
-bool norwegian(std::string_view v) { return validNorwegianOrgNumber(v); }
-bool belgian(std::string_view v) { return validBelgianEnterpriseNumber(v); }
-bool ipa(std::string_view v) { return validItalianIpaCode(v); }
-bool codiceFiscale(std::string_view v) { return validItalianTaxCode(v); }
-bool partitaIva(std::string_view v) { return validItalianVatNumber(v); }
-bool abn(std::string_view v) { return validAustralianBusinessNumber(v); }
-constexpr char k0088[] = "0088", k0192[] = "0192", k0208[] = "0208", k0201[] = "0201", k0210[] = "0210",
-               k0211[] = "0211", k0007[] = "0007", k0151[] = "0151";
 
 bool oneDocumentReference(Eval& e) { return e.doc.count(e.ctx, {cac(DocumentReference)}) <= 1; }
 bool invoicedObjectOnly(Eval& e) {
@@ -397,7 +433,7 @@ void addPeppolRules(std::vector<Rule>& rules) {
         {"PEPPOL-EN16931-R005", E, "BT-6", S::Document, on(cbc(TaxCurrencyCode)),
          [](Eval& e) { return norm(e.doc, e.ctx) != norm(e.doc, e.doc.child(e.doc.parent(e.ctx), cbc(DocumentCurrencyCode))); },
          "The VAT accounting currency (BT-6) must differ from the invoice currency (BT-5)."},
-        {"PEPPOL-EN16931-R008", E, "", S::Syntax, onAnyElement(emptyElement), [](Eval&) { return false; },
+        {"PEPPOL-EN16931-R008", E, "", S::Syntax, inBulk(), nullptr,
          "An element is empty: leave it out or give it a value."},
 
         // ---- parties ----
@@ -430,12 +466,7 @@ void addPeppolRules(std::vector<Rule>& rules) {
          "The item net price (BT-146) must equal the gross price (BT-148) minus the price discount (BT-147)."},
 
         // ---- amounts, payment ----
-        {"PEPPOL-EN16931-R051", E, "BT-5", S::Totals, onAnyElement(amountInDocumentCurrency),
-         [](Eval& e) {
-             const auto currency = e.doc.attribute(e.ctx, "currencyID");
-             const El code = e.doc.child(e.doc.root(), cbc(DocumentCurrencyCode));
-             return currency && code != kNoEl && *currency == e.doc.text(code);
-         },
+        {"PEPPOL-EN16931-R051", E, "BT-5", S::Totals, inBulk(), nullptr,
          "Every amount must be in the invoice currency (BT-5), except the total VAT in the accounting currency (BT-111)."},
         {"PEPPOL-EN16931-R061", E, "BT-89", S::Payment, on(cac(PaymentMeans), directDebit),
          [](Eval& e) { return e.doc.has(e.ctx, {cac(PaymentMandate), cbc(ID)}); },
@@ -446,10 +477,10 @@ void addPeppolRules(std::vector<Rule>& rules) {
          "A line may refer to only one invoiced object (BT-128)."},
         {"PEPPOL-EN16931-R101", E, "BT-128", S::Line, on(cac(InvoiceLine), cac(CreditNoteLine)), invoicedObjectOnly,
          "A line's document reference can only be an invoiced object (document type 130)."},
-        {"PEPPOL-EN16931-R110", E, "BT-134", S::Line, on(cbc(StartDate), linePeriodDate<StartDate>),
-         linePeriodWithinInvoicePeriod<StartDate, true>, "The line period's start date (BT-134) must lie within the invoice period."},
-        {"PEPPOL-EN16931-R111", E, "BT-135", S::Line, on(cbc(EndDate), linePeriodDate<EndDate>),
-         linePeriodWithinInvoicePeriod<EndDate, false>, "The line period's end date (BT-135) must lie within the invoice period."},
+        {"PEPPOL-EN16931-R110", E, "BT-134", S::Line, on(cbc(StartDate), linePeriodDate),
+         linePeriodWithinInvoicePeriod<true>, "The line period's start date (BT-134) must lie within the invoice period."},
+        {"PEPPOL-EN16931-R111", E, "BT-135", S::Line, on(cbc(EndDate), linePeriodDate),
+         linePeriodWithinInvoicePeriod<false>, "The line period's end date (BT-135) must lie within the invoice period."},
         {"PEPPOL-EN16931-R120", E, "BT-131", S::Line, on(cac(InvoiceLine), cac(CreditNoteLine)), lineNetAmount,
          "The line net amount (BT-131) must equal quantity times net price divided by base quantity, plus line charges, minus line allowances."},
         {"PEPPOL-EN16931-R121", E, "BT-149", S::Line, on(cac(InvoiceLine), cac(CreditNoteLine)),
@@ -471,25 +502,25 @@ void addPeppolRules(std::vector<Rule>& rules) {
          "The unit of the price base quantity (BT-150) must be the unit of the invoiced quantity (BT-130)."},
 
         // ---- identifiers and their check digits ----
-        {"PEPPOL-COMMON-R040", E, "", S::Party, onAnyElement(schemedIdentifier), identifierHolds<gs1, k0088>,
+        {"PEPPOL-COMMON-R040", E, "", S::Party, inBulk(), nullptr,
          "A GLN (scheme 0088) must be digits with a valid GS1 check digit."},
-        {"PEPPOL-COMMON-R041", E, "", S::Party, onAnyElement(schemedIdentifier), identifierHolds<norwegian, k0192>,
+        {"PEPPOL-COMMON-R041", E, "", S::Party, inBulk(), nullptr,
          "A Norwegian organisation number (scheme 0192) must be nine digits with a valid check digit."},
-        {"PEPPOL-COMMON-R042", E, "", S::Party, onAnyElement(schemedIdentifier), danishCvrAsWritten,
+        {"PEPPOL-COMMON-R042", E, "", S::Party, inBulk(), nullptr,
          "A Danish CVR number (scheme 0184) must be eight digits, optionally preceded by DK."},
-        {"PEPPOL-COMMON-R043", E, "", S::Party, onAnyElement(schemedIdentifier), identifierHolds<belgian, k0208>,
+        {"PEPPOL-COMMON-R043", E, "", S::Party, inBulk(), nullptr,
          "A Belgian enterprise number (scheme 0208) must be ten digits ending in a valid mod 97 check number."},
-        {"PEPPOL-COMMON-R044", W, "", S::Party, onAnyElement(schemedIdentifier), identifierHolds<ipa, k0201>,
+        {"PEPPOL-COMMON-R044", W, "", S::Party, inBulk(), nullptr,
          "An Italian IPA code (scheme 0201) should be six letters or digits."},
-        {"PEPPOL-COMMON-R045", W, "", S::Party, onAnyElement(schemedIdentifier), identifierHolds<codiceFiscale, k0210>,
+        {"PEPPOL-COMMON-R045", W, "", S::Party, inBulk(), nullptr,
          "An Italian tax code (codice fiscale, scheme 0210) should be 16 characters in its usual layout or 11 digits."},
-        {"PEPPOL-COMMON-R046", W, "", S::Party, on(cbc(EndpointID), endpointWithScheme), italianTaxCodeEndpoint,
+        {"PEPPOL-COMMON-R046", W, "", S::Party, inBulk(), nullptr,
          "An Italian tax code as electronic address (scheme 9907) should be 16 characters in its usual layout or 11 digits."},
-        {"PEPPOL-COMMON-R047", W, "", S::Party, onAnyElement(schemedIdentifier), identifierHolds<partitaIva, k0211>,
+        {"PEPPOL-COMMON-R047", W, "", S::Party, inBulk(), nullptr,
          "An Italian VAT number (partita IVA, scheme 0211) should be IT followed by eleven digits with a valid check digit."},
-        {"PEPPOL-COMMON-R049", E, "", S::Party, onAnyElement(schemedIdentifier), identifierHolds<swedishOrgNumber, k0007>,
+        {"PEPPOL-COMMON-R049", E, "", S::Party, inBulk(), nullptr,
          "A Swedish organisation number (scheme 0007) must be ten digits with a valid check digit."},
-        {"PEPPOL-COMMON-R050", E, "", S::Party, onAnyElement(schemedIdentifier), identifierHolds<abn, k0151>,
+        {"PEPPOL-COMMON-R050", E, "", S::Party, inBulk(), nullptr,
          "An Australian Business Number (scheme 0151) must be eleven digits with a valid check."},
 
         // ---- code lists and formats ----
@@ -505,18 +536,11 @@ void addPeppolRules(std::vector<Rule>& rules) {
         {"PEPPOL-EN16931-CL006", E, "BT-8", S::Document, on(cbc(DescriptionCode), periodCode),
          [](Eval& e) { return inList(PeppolCodeList::InvoicePeriodCode, norm(e.doc, e.ctx)); },
          "The VAT point date code (BT-8) must be 3, 35 or 432."},
-        {"PEPPOL-EN16931-CL007", E, "BT-5", S::Totals, onAnyElement(isAmount),
-         [](Eval& e) { return inList(PeppolCodeList::Currency, std::string(e.doc.attribute(e.ctx, "currencyID").value_or(""))); },
-         "The amount's currency is not an ISO 4217 currency code."},
+        {"PEPPOL-EN16931-CL007", E, "BT-5", S::Totals, inBulk(), nullptr, "The amount's currency is not an ISO 4217 currency code."},
         {"PEPPOL-EN16931-CL008", E, "BT-34", S::Party, on(cbc(EndpointID), endpointWithScheme),
          [](Eval& e) { return inList(PeppolCodeList::Eas, std::string(*e.doc.attribute(e.ctx, "schemeID"))); },
          "The electronic address scheme is not in the Electronic Address Scheme (EAS) code list."},
-        {"PEPPOL-EN16931-F001", E, "", S::Document, onAnyElement(isDate),
-         [](Eval& e) {
-             const std::string_view t = e.doc.text(e.ctx);
-             return t.size() == 10 && XsDate::parse(t).has_value();
-         },
-         "A date must be written YYYY-MM-DD."},
+        {"PEPPOL-EN16931-F001", E, "", S::Document, inBulk(), nullptr, "A date must be written YYYY-MM-DD."},
         {"PEPPOL-EN16931-P0100", E, "BT-3", S::Document, on(cbc(InvoiceTypeCode)),
          [](Eval& e) {
              return facts(e).profile != "01" ||
@@ -559,7 +583,7 @@ const RuleSet& peppolRuleSet() {
         std::vector<Rule> rules;
         addPeppolRules(rules);
         addPeppolNationalRules(rules);
-        return RuleSet("peppol", "PEPPOL BIS 3.0", kPeppolRelease, std::move(rules));
+        return RuleSet("peppol", "PEPPOL BIS 3.0", kPeppolRelease, std::move(rules), checkPeppolElements);
     }();
     return set;
 }
