@@ -6,6 +6,9 @@
 #include "CheckFixtures.h"
 #include "checks/CheckDigits.h"
 #include "checks/Peppol.h"
+#include "checks/PeppolCodeLists.h"
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -58,6 +61,21 @@ TEST(CheckDigits, PublishedNumbersPassAndNearMissesFail) {
         {validIban, "de89370400440532013000", false},
     };
     for (const Case& c : cases) EXPECT_EQ(c.valid(c.number), c.expected) << c.number;
+}
+
+TEST(PeppolCodeLists, SortedForLookupAndExact) {
+    for (PeppolCodeList list : {PeppolCodeList::MimeCode, PeppolCodeList::AllowanceReason, PeppolCodeList::ChargeReason,
+                                PeppolCodeList::InvoicePeriodCode, PeppolCodeList::Currency, PeppolCodeList::Eas}) {
+        const auto entries = peppolCodeListEntries(list);
+        ASSERT_FALSE(entries.empty());
+        EXPECT_TRUE(std::adjacent_find(entries.begin(), entries.end(), std::greater_equal<>()) == entries.end())
+            << "list " << static_cast<int>(list) << " is not strictly sorted";
+        for (std::string_view code : entries) EXPECT_TRUE(inPeppolCodeList(list, code)) << code;
+    }
+    EXPECT_TRUE(inPeppolCodeList(PeppolCodeList::Eas, "0208"));
+    EXPECT_FALSE(inPeppolCodeList(PeppolCodeList::Eas, "0208 "));
+    EXPECT_FALSE(inPeppolCodeList(PeppolCodeList::AllowanceReason, "ZZZ"));  // a charge reason, never an allowance reason
+    EXPECT_FALSE(inPeppolCodeList(PeppolCodeList::MimeCode, "application/xml"));
 }
 
 namespace {
