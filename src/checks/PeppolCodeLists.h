@@ -1,7 +1,7 @@
 #pragma once
 // The code lists the PEPPOL BIS Billing 3.0 rules check against, as release
-// 3.0.19 (May 2025) restricts them: they differ from the EN 16931 lists in
-// CodeLists.h (fewer allowance reasons, fewer mime codes, the PEPPOL EAS list).
+// 3.0.19 (May 2025) writes them: its own editions, which differ from the
+// EN 16931 lists in CodeLists.h in a few codes (ISO 4217; the EAS list is shorter).
 // Membership is exact, on the value as the rule reads it.
 
 #include <cstdint>
