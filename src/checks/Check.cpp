@@ -2,6 +2,7 @@
 
 #include "checks/CheckTexts.h"
 #include "checks/En16931.h"
+#include "checks/Peppol.h"
 #include "documents/XmlTree.h"
 
 #include <exception>
@@ -35,7 +36,7 @@ std::vector<Finding> CheckReport::findings() const {
     return all;
 }
 
-std::vector<const RuleSet*> builtRuleSets() { return {&en16931RuleSet()}; }
+std::vector<const RuleSet*> builtRuleSets() { return {&en16931RuleSet(), &peppolRuleSet()}; }
 
 const RuleSet* ruleSetByKey(std::string_view key) {
     for (const RuleSet* s : builtRuleSets())

@@ -27,36 +27,37 @@ struct XmlAttribute;
      X(AliasName) X(AllowanceCharge) X(AllowanceChargeReason) X(AllowanceChargeReasonCode) X(AllowanceTotalAmount) \
      X(AlternativeDeliveryLocation) X(Amount) X(Attachment) X(BarcodeSymbologyID) X(BaseAmount) X(BaseQuantity) \
      X(BaseUnitMeasure) X(BillingReference) X(BillingReferenceLine) X(BlockName) X(BrandName) X(BuildingName) \
-     X(BuildingNumber) X(BuyerContact) X(BuyerCustomerParty) X(BuyersItemIdentification) X(CV2ID) \
+     X(BuildingNumber) X(BuyerContact) X(BuyerCustomerParty) X(BuyerReference) X(BuyersItemIdentification) X(CV2ID) \
      X(CalculationSequenceNumeric) X(CardAccount) X(CardChipCode) X(CardTypeCode) X(CargoTypeCode) X(CarrierParty) \
      X(CatalogueDocumentReference) X(CatalogueIndicator) X(CatalogueItemIdentification) X(Certificate) \
-     X(CharacterSetCode) X(ChargeIndicator) X(ChargeTotalAmount) X(ChipApplicationID) X(CitySubdivisionName) \
-     X(ClassifiedTaxCategory) X(Clause) X(CommodityClassification) X(CommodityCode) X(CompanyID) X(CompanyLegalForm) \
-     X(CompanyLegalFormCode) X(CompanyLiquidationStatusCode) X(Conditions) X(Contact) X(ContractDocumentReference) \
-     X(CopyIndicator) X(CorporateRegistrationScheme) X(CorporateStockAmount) X(Country) X(CountrySubentity) \
-     X(CountrySubentityCode) X(CreditAccount) X(CreditNote) X(CreditNoteDocumentReference) X(CreditNoteLine) \
-     X(CreditNoteTypeCode) X(CreditedQuantity) X(CurrencyCode) X(CustomerAssignedAccountID) X(CustomerReference) \
-     X(CustomizationID) X(DataSendingCapability) X(DebitNoteDocumentReference) X(Delivery) X(DeliveryAddress) \
-     X(DeliveryContact) X(DeliveryLocation) X(DeliveryParty) X(DeliveryTerms) X(Department) X(Description) \
-     X(DescriptionCode) X(Despatch) X(DespatchContact) X(DespatchDocumentReference) X(DespatchLineReference) \
-     X(Dimension) X(District) X(DocumentCurrencyCode) X(DocumentDescription) X(DocumentHash) X(DocumentReference) \
-     X(DocumentStatusCode) X(DocumentType) X(DocumentTypeCode) X(DurationMeasure) X(EmbeddedDocumentBinaryObject) \
-     X(EncodingCode) X(EndDate) X(EndTime) X(EndpointID) X(EstimatedDeliveryPeriod) X(ExchangeRate) \
-     X(ExemptionReason) X(ExemptionReasonCode) X(ExpiryDate) X(ExpiryTime) X(ExtendedID) X(ExternalReference) \
-     X(FileName) X(FinancialAccount) X(FinancialInstitution) X(FinancialInstitutionBranch) X(Floor) X(FormatCode) \
-     X(FreeOfChargeIndicator) X(FullyPaidSharesIndicator) X(HashAlgorithmMethod) X(HazardousItem) \
-     X(HazardousRiskIndicator) X(HeadOfficeParty) X(ID) X(IdentificationCode) X(ImportanceCode) \
+     X(CharacterSetCode) X(ChargeIndicator) X(ChargeTotalAmount) X(ChipApplicationID) X(CityName) \
+     X(CitySubdivisionName) X(ClassifiedTaxCategory) X(Clause) X(CommodityClassification) X(CommodityCode) \
+     X(CompanyID) X(CompanyLegalForm) X(CompanyLegalFormCode) X(CompanyLiquidationStatusCode) X(Conditions) \
+     X(Contact) X(ContractDocumentReference) X(CopyIndicator) X(CorporateRegistrationScheme) X(CorporateStockAmount) \
+     X(Country) X(CountrySubentity) X(CountrySubentityCode) X(CreditAccount) X(CreditNote) \
+     X(CreditNoteDocumentReference) X(CreditNoteLine) X(CreditNoteTypeCode) X(CreditedQuantity) X(CurrencyCode) \
+     X(CustomerAssignedAccountID) X(CustomerReference) X(CustomizationID) X(DataSendingCapability) \
+     X(DebitNoteDocumentReference) X(Delivery) X(DeliveryAddress) X(DeliveryContact) X(DeliveryLocation) \
+     X(DeliveryParty) X(DeliveryTerms) X(Department) X(Description) X(DescriptionCode) X(Despatch) \
+     X(DespatchContact) X(DespatchDocumentReference) X(DespatchLineReference) X(Dimension) X(District) \
+     X(DocumentCurrencyCode) X(DocumentDescription) X(DocumentHash) X(DocumentReference) X(DocumentStatusCode) \
+     X(DocumentType) X(DocumentTypeCode) X(DueDate) X(DurationMeasure) X(ElectronicMail) \
+     X(EmbeddedDocumentBinaryObject) X(EncodingCode) X(EndDate) X(EndTime) X(EndpointID) X(EstimatedDeliveryPeriod) \
+     X(ExchangeRate) X(ExemptionReason) X(ExemptionReasonCode) X(ExpiryDate) X(ExpiryTime) X(ExtendedID) \
+     X(ExternalReference) X(FileName) X(FinancialAccount) X(FinancialInstitution) X(FinancialInstitutionBranch) \
+     X(Floor) X(FormatCode) X(FreeOfChargeIndicator) X(FullyPaidSharesIndicator) X(HashAlgorithmMethod) \
+     X(HazardousItem) X(HazardousRiskIndicator) X(HeadOfficeParty) X(ID) X(IdentificationCode) X(ImportanceCode) \
      X(IndustryClassificationCode) X(InformationContentProviderParty) X(InformationURI) X(InhouseMail) \
      X(InstallmentDueDate) X(InstructionID) X(InstructionNote) X(Invoice) X(InvoiceDocumentReference) X(InvoiceLine) \
-     X(InvoicePeriod) X(InvoiceTypeCode) X(InvoicedQuantity) X(InvoicingPartyReference) X(IssueDate) X(IssueNumberID) \
-     X(IssueTime) X(IssuerID) X(IssuerParty) X(Item) X(ItemClassificationCode) X(ItemInstance) X(ItemPriceExtension) \
-     X(ItemPropertyGroup) X(ItemPropertyRange) X(ItemSpecificationDocumentReference) X(JurisdictionRegionAddress) \
-     X(Keyword) X(Language) X(LanguageID) X(LatestDeliveryDate) X(LatestDeliveryTime) X(LegalMonetaryTotal) \
-     X(LineCountNumeric) X(LineExtensionAmount) X(LineID) X(LineStatusCode) X(ListValue) X(LocaleCode) \
-     X(LocationCoordinate) X(LocationTypeCode) X(LogoReferenceID) X(MandateTypeCode) X(ManufacturerParty) \
-     X(ManufacturersItemIdentification) X(MarkAttention) X(MarkAttentionIndicator) X(MarkCare) X(MarkCareIndicator) \
-     X(MaximumDeliveryUnit) X(MaximumPaidAmount) X(MaximumPaymentInstructionsNumeric) X(MaximumQuantity) \
-     X(MeasurementDimension) X(MimeCode) X(MinimumDeliveryUnit) X(MinimumQuantity) X(ModelName) \
+     X(InvoicePeriod) X(InvoiceTypeCode) X(InvoicedQuantity) X(InvoicingPartyReference) X(IssueDate) \
+     X(IssueNumberID) X(IssueTime) X(IssuerID) X(IssuerParty) X(Item) X(ItemClassificationCode) X(ItemInstance) \
+     X(ItemPriceExtension) X(ItemPropertyGroup) X(ItemPropertyRange) X(ItemSpecificationDocumentReference) \
+     X(JurisdictionRegionAddress) X(Keyword) X(Language) X(LanguageID) X(LatestDeliveryDate) X(LatestDeliveryTime) \
+     X(LegalMonetaryTotal) X(LineCountNumeric) X(LineExtensionAmount) X(LineID) X(LineStatusCode) X(ListValue) \
+     X(LocaleCode) X(LocationCoordinate) X(LocationTypeCode) X(LogoReferenceID) X(MandateTypeCode) \
+     X(ManufacturerParty) X(ManufacturersItemIdentification) X(MarkAttention) X(MarkAttentionIndicator) X(MarkCare) \
+     X(MarkCareIndicator) X(MaximumDeliveryUnit) X(MaximumPaidAmount) X(MaximumPaymentInstructionsNumeric) \
+     X(MaximumQuantity) X(MeasurementDimension) X(MimeCode) X(MinimumDeliveryUnit) X(MinimumQuantity) X(ModelName) \
      X(MultiplierFactorNumeric) X(Name) X(NameCode) X(NatureCode) X(NetworkID) X(Note) X(NotifyParty) \
      X(OrderLineReference) X(OrderReference) X(OrderTypeCode) X(OrderableUnitFactorRate) X(OriginAddress) \
      X(OriginCountry) X(OriginatorDocumentReference) X(OriginatorParty) X(OtherCommunication) X(PackQuantity) \
@@ -67,25 +68,26 @@ struct XmlAttribute;
      X(PaymentMandate) X(PaymentMeans) X(PaymentMeansCode) X(PaymentMeansID) X(PaymentNote) X(PaymentPercent) \
      X(PaymentPurposeCode) X(PaymentReversalPeriod) X(PaymentTerms) X(PaymentTermsDetailsURI) X(PenaltyAmount) \
      X(PenaltyPeriod) X(PenaltySurchargePercent) X(PerUnitAmount) X(Percent) X(Person) X(PhysicalAttribute) \
-     X(PhysicalLocation) X(PlotIdentification) X(PostalAddress) X(Postbox) X(PowerOfAttorney) X(PrepaidAmount) \
-     X(PrepaidIndicator) X(PrepaidPayment) X(PrepaidPaymentReferenceID) X(Price) X(PriceAmount) X(PriceChangeReason) \
-     X(PriceList) X(PriceType) X(PriceTypeCode) X(PricingCurrencyCode) X(PricingExchangeRate) X(PricingReference) \
-     X(PrimaryAccountNumberID) X(ProfileExecutionID) X(ProfileID) X(ProjectReference) X(Quantity) X(RangeDimension) \
-     X(ReceiptDocumentReference) X(ReceiptLineReference) X(ReferenceEventCode) X(Region) X(RegistrationAddress) \
-     X(RegistrationDate) X(RegistrationExpirationDate) X(RegistrationName) X(ReleaseID) X(ReminderDocumentReference) \
-     X(RequestedDeliveryPeriod) X(ResultOfVerification) X(Room) X(RoundingAmount) X(SalesOrderID) X(SalesOrderLineID) \
-     X(SelfBilledCreditNoteDocumentReference) X(SelfBilledInvoiceDocumentReference) X(SellerContact) \
-     X(SellerSupplierParty) X(SellersItemIdentification) X(SequenceNumeric) X(ServiceProviderParty) \
-     X(SettlementDiscountAmount) X(SettlementDiscountPercent) X(SettlementPeriod) X(ShareholderParty) X(Shipment) \
-     X(Signature) X(SignatureID) X(SoleProprietorshipIndicator) X(StandardBusinessDocument) \
-     X(StandardItemIdentification) X(StartDate) X(StartTime) X(StatementDocumentReference) X(SubInvoiceLine) \
-     X(SubsidiaryLocation) X(SupplierAssignedAccountID) X(TaxAmount) X(TaxCategory) X(TaxCurrencyCode) \
-     X(TaxEvidenceIndicator) X(TaxExchangeRate) X(TaxExclusiveAmount) X(TaxExemptionReason) X(TaxExemptionReasonCode) \
+     X(PhysicalLocation) X(PlotIdentification) X(PostalAddress) X(PostalZone) X(Postbox) X(PowerOfAttorney) \
+     X(PrepaidAmount) X(PrepaidIndicator) X(PrepaidPayment) X(PrepaidPaymentReferenceID) X(Price) X(PriceAmount) \
+     X(PriceChangeReason) X(PriceList) X(PriceType) X(PriceTypeCode) X(PricingCurrencyCode) X(PricingExchangeRate) \
+     X(PricingReference) X(PrimaryAccountNumberID) X(ProfileExecutionID) X(ProfileID) X(ProjectReference) \
+     X(Quantity) X(RangeDimension) X(ReceiptDocumentReference) X(ReceiptLineReference) X(ReferenceEventCode) \
+     X(Region) X(RegistrationAddress) X(RegistrationDate) X(RegistrationExpirationDate) X(RegistrationName) \
+     X(ReleaseID) X(ReminderDocumentReference) X(RequestedDeliveryPeriod) X(ResultOfVerification) X(Room) \
+     X(RoundingAmount) X(SalesOrderID) X(SalesOrderLineID) X(SelfBilledCreditNoteDocumentReference) \
+     X(SelfBilledInvoiceDocumentReference) X(SellerContact) X(SellerSupplierParty) X(SellersItemIdentification) \
+     X(SequenceNumeric) X(ServiceProviderParty) X(SettlementDiscountAmount) X(SettlementDiscountPercent) \
+     X(SettlementPeriod) X(ShareholderParty) X(Shipment) X(Signature) X(SignatureID) X(SoleProprietorshipIndicator) \
+     X(StandardBusinessDocument) X(StandardItemIdentification) X(StartDate) X(StartTime) \
+     X(StatementDocumentReference) X(StreetName) X(SubInvoiceLine) X(SubsidiaryLocation) \
+     X(SupplierAssignedAccountID) X(TaxAmount) X(TaxCategory) X(TaxCurrencyCode) X(TaxEvidenceIndicator) \
+     X(TaxExchangeRate) X(TaxExclusiveAmount) X(TaxExemptionReason) X(TaxExemptionReasonCode) \
      X(TaxIncludedIndicator) X(TaxInclusiveAmount) X(TaxLevelCode) X(TaxPointDate) X(TaxRepresentativeParty) \
-     X(TaxScheme) X(TaxSubtotal) X(TaxTotal) X(TaxTypeCode) X(TaxableAmount) X(Telefax) X(TestMethod) X(TierRange) \
-     X(TierRatePercent) X(TimezoneOffset) X(TrackingID) X(TradeFinancing) X(TransactionConditions) \
-     X(TransactionCurrencyTaxAmount) X(UBLExtensions) X(UBLVersionID) X(UUID) X(UsabilityPeriod) X(ValidityPeriod) \
-     X(ValidityStartDate) X(Value) X(ValueQualifier) X(ValueQuantity) X(VersionID) X(WebsiteURI) \
+     X(TaxScheme) X(TaxSubtotal) X(TaxTotal) X(TaxTypeCode) X(TaxableAmount) X(Telefax) X(Telephone) X(TestMethod) \
+     X(TierRange) X(TierRatePercent) X(TimezoneOffset) X(TrackingID) X(TradeFinancing) X(TransactionConditions) \
+     X(TransactionCurrencyTaxAmount) X(UBLExtensions) X(UBLVersionID) X(URI) X(UUID) X(UsabilityPeriod) \
+     X(ValidityPeriod) X(ValidityStartDate) X(Value) X(ValueQualifier) X(ValueQuantity) X(VersionID) X(WebsiteURI) \
      X(WithholdingTaxTotal) X(WorkPhaseReference) X(XPath)
 enum class UblName : std::uint16_t {
     Unknown = 0,

@@ -75,6 +75,8 @@ const char* const kTranslatedTexts[] = {
     "Checks", "Valid", "Not checked", "%1 error", "%1 errors", "%1 warning", "%1 warnings", "Error", "Warning",
     "Severity", "Rule", "Term", "Message", "Where", "Line", "Document", "Checking...", "All findings",
     "Errors only", "Warnings only", "Export as PDF", "Export as JSON",
+    // the about window's line on the rule sets
+    "Checks with the rule sets:",
 };
 
 // Every text of the checks' reports: the rule sets' messages and why a document was not checked.

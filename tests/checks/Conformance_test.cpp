@@ -1,5 +1,6 @@
-// The official EN 16931 unit tests (VEFA testSet files) and example documents,
-// read from ../shared/conformance/ beside the repository. Each <test> embeds a
+// The official EN 16931 and PEPPOL BIS Billing 3.0 unit tests (VEFA testSet
+// files) and example documents, read from ../shared/conformance/ beside the
+// repository; each suite is run with its own rule set. Each <test> embeds a
 // document and names rules that must fire as an error or a warning, or must
 // not fire; only the rules its <assert> names are judged. A test that cannot
 // pass is listed below with the reason, and a listed test that starts passing
@@ -7,6 +8,7 @@
 
 #include "checks/Check.h"
 #include "checks/En16931.h"
+#include "checks/Peppol.h"
 #include "base/Files.h"
 #include "documents/XmlTree.h"
 
@@ -105,7 +107,7 @@ std::vector<UnitTest> readTestSet(const fs::path& file) {
 }
 
 // Why the test fails, or empty when it passes.
-std::string judge(const UnitTest& t) {
+std::string judge(const UnitTest& t, const RuleSet& set) {
     if (t.expectations.empty()) return "no assert";
     XmlTree tree;
     try {
@@ -113,7 +115,7 @@ std::string judge(const UnitTest& t) {
     } catch (const std::exception& e) {
         return std::string("document does not parse: ") + e.what();
     }
-    const CheckReport report = checkDocument(tree, {&en16931RuleSet()});
+    const CheckReport report = checkDocument(tree, {&set});
     if (report.verdict == Verdict::NotChecked) return "not checked: " + report.reason;
     std::multiset<std::pair<std::string, std::string>> fired;  // (rule, severity)
     for (const Finding& f : report.findings()) fired.insert({f.id, std::string(severityText(f.severity))});
@@ -138,8 +140,8 @@ std::string judge(const UnitTest& t) {
     return why;
 }
 
-void runSuite(const std::string& folder) {
-    const fs::path dir = kConformance / "en16931-ubl" / folder;
+void runSuite(const std::string& group, const std::string& folder, const RuleSet& set) {
+    const fs::path dir = kConformance / group / folder;
     ASSERT_TRUE(fs::is_directory(dir)) << "missing " << dir << " (the conformance material lies in ../shared/conformance)";
     std::vector<fs::path> files;
     for (const auto& entry : fs::directory_iterator(dir))
@@ -150,7 +152,7 @@ void runSuite(const std::string& folder) {
         for (const UnitTest& t : readTestSet(file)) {
             ++tests;
             const std::string id = t.file + "#" + std::to_string(t.number);
-            const std::string why = judge(t);
+            const std::string why = judge(t, set);
             if (why.empty()) {
                 ++passed;
                 EXPECT_FALSE(isKnownException(id)) << id << " passes now: take it off the list of known exceptions";
@@ -160,12 +162,12 @@ void runSuite(const std::string& folder) {
                 ADD_FAILURE() << id << ": " << why;
             }
         }
-    std::cout << "[conformance] en16931-ubl/" << folder << ": " << passed << " of " << tests << " tests pass ("
+    std::cout << "[conformance] " << group << "/" << folder << ": " << passed << " of " << tests << " tests pass ("
               << files.size() << " files, " << excused << " known exceptions)\n";
     EXPECT_GT(tests, 0);
 }
 
-void expectNoErrors(const fs::path& dir) {
+void expectNoErrors(const fs::path& dir, const RuleSet& set) {
     ASSERT_TRUE(fs::is_directory(dir)) << "missing " << dir;
     int documents = 0;
     for (const auto& entry : fs::directory_iterator(dir)) {
@@ -173,20 +175,31 @@ void expectNoErrors(const fs::path& dir) {
         if (ext != ".xml" && ext != ".XML") continue;
         ++documents;
         const XmlTree tree = XmlTree::parse(readFileBytes(entry.path()));
-        const CheckReport report = checkDocument(tree, {&en16931RuleSet()});
+        const CheckReport report = checkDocument(tree, {&set});
         EXPECT_EQ(report.verdict, Verdict::Valid) << entry.path().filename() << " " << report.reason;
         for (const Finding& f : report.findings())
             if (f.severity == Severity::Error)
                 ADD_FAILURE() << entry.path().filename() << ": " << f.id << " at " << f.path << " (line " << f.line << ")";
     }
     std::cout << "[conformance] " << dir.parent_path().filename().string() << "/" << dir.filename().string() << ": "
-              << documents << " documents checked\n";
+              << documents << " documents checked with " << set.name() << "\n";
     EXPECT_GT(documents, 0);
 }
 
 } // namespace
 
-TEST(Conformance, CenUnitTestsForInvoices) { runSuite("unit-Invoice"); }
-TEST(Conformance, CenUnitTestsForCreditNotes) { runSuite("unit-CreditNote"); }
-TEST(Conformance, CenExamplesRaiseNoError) { expectNoErrors(kConformance / "en16931-ubl" / "examples"); }
-TEST(Conformance, PeppolExamplesRaiseNoEn16931Error) { expectNoErrors(kConformance / "peppol-bis3" / "examples"); }
+TEST(Conformance, CenUnitTestsForInvoices) { runSuite("en16931-ubl", "unit-Invoice", en16931RuleSet()); }
+TEST(Conformance, CenUnitTestsForCreditNotes) { runSuite("en16931-ubl", "unit-CreditNote", en16931RuleSet()); }
+TEST(Conformance, CenExamplesRaiseNoError) { expectNoErrors(kConformance / "en16931-ubl" / "examples", en16931RuleSet()); }
+TEST(Conformance, PeppolExamplesRaiseNoEn16931Error) { expectNoErrors(kConformance / "peppol-bis3" / "examples", en16931RuleSet()); }
+TEST(Conformance, PeppolExamplesRaiseNoPeppolError) { expectNoErrors(kConformance / "peppol-bis3" / "examples", peppolRuleSet()); }
+
+class PeppolSuite : public ::testing::TestWithParam<const char*> {};
+TEST_P(PeppolSuite, UnitTestsPass) { runSuite("peppol-bis3", GetParam(), peppolRuleSet()); }
+INSTANTIATE_TEST_SUITE_P(Conformance, PeppolSuite,
+                         ::testing::Values("unit-UBL-PEPPOL", "unit-UBL-DE", "unit-UBL-DK", "unit-UBL-GR", "unit-UBL-IT",
+                                           "unit-UBL-NL", "unit-UBL-NO", "unit-UBL-SE"),
+                         [](const auto& info) {
+                             std::string name = std::string(info.param).substr(std::string_view("unit-UBL-").size());
+                             return name;
+                         });

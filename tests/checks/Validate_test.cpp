@@ -2,6 +2,7 @@
 // happens to the file, the JSON shape, and the exit status.
 #include "CheckFixtures.h"
 #include "checks/CheckTexts.h"
+#include "checks/Peppol.h"
 #include "checks/Validate.h"
 
 #include <gtest/gtest.h>
@@ -45,7 +46,7 @@ protected:
 TEST(ValidateArguments, RefusesWhatItCannotDo) {
     const std::vector<std::vector<std::string>> wrong = {
         {}, {"--format", "json"}, {"a.xml", "--format"}, {"a.xml", "--format", "xml"}, {"a.xml", "--format", "json", "--format", "text"},
-        {"a.xml", "--rules"}, {"a.xml", "--rules", "peppol"}, {"a.xml", "--rules", ""}, {"a.xml", "--rules", "en16931,"}, {"a.xml", "--bogus"},
+        {"a.xml", "--rules"}, {"a.xml", "--rules", "xrechnung"}, {"a.xml", "--rules", ""}, {"a.xml", "--rules", "en16931,"}, {"a.xml", "--bogus"},
     };
     for (const auto& args : wrong) {
         std::string error;
@@ -59,6 +60,8 @@ TEST(ValidateArguments, RefusesWhatItCannotDo) {
     EXPECT_EQ(r->format, ReportFormat::Json);
     EXPECT_EQ(r->sets, std::vector<const RuleSet*>{&en16931RuleSet()});
     EXPECT_EQ(parseValidateArguments({"a.xml"}, error)->sets, builtRuleSets());
+    EXPECT_EQ(builtRuleSets(), (std::vector<const RuleSet*>{&en16931RuleSet(), &peppolRuleSet()}));
+    EXPECT_EQ(parseValidateArguments({"a.xml", "--rules", "peppol"}, error)->sets, std::vector<const RuleSet*>{&peppolRuleSet()});
 }
 
 TEST_F(ValidateFiles, EveryFileGetsItsEntryInArgumentOrder) {
@@ -110,7 +113,7 @@ TEST_F(ValidateFiles, ExitStatusSaysWhetherAllAreValid) {
     const std::string other = write("order.xml", "<Order xmlns=\"urn:oasis:names:specification:ubl:schema:xsd:Order-2\"/>");
     std::string out, err;
     EXPECT_EQ(run({valid, warned}, out, err), 0) << "warnings only is valid";
-    EXPECT_NE(out.find("warned.xml: valid (EN 16931): 0 errors, 1 warning\n  warning UBL-CR-005 line 4: "), std::string::npos) << out;
+    EXPECT_NE(out.find("warned.xml: valid (EN 16931, PEPPOL BIS 3.0): 0 errors, 1 warning\n  warning UBL-CR-005 line 4: "), std::string::npos) << out;
     EXPECT_EQ(run({valid, invalid}, out, err), 1);
     EXPECT_EQ(run({valid, other}, out, err), 1) << "not checked is not valid";
     EXPECT_EQ(run({valid, (dir_ / "gone.xml").string(), invalid}, out, err), 2);

@@ -1,5 +1,8 @@
 #include "app/ui/over.h"
 
+#include "base/ui/PaneHost.h"
+#include "checks/Check.h"
+
 #include <QDesktopServices>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -43,6 +46,9 @@ TFormAbout::TFormAbout(QWidget* parent) : QDialog(parent, Qt::Tool) {
     bold.setPointSizeF(bold.pointSizeF() * 1.4);
     Label1->setFont(bold);
     Label2 = make("Label2");
+    Label5 = make("Label5");
+    Label5->setWordWrap(true);
+    Label5->setCursor(Qt::PointingHandCursor);
     Label4 = make("Label4");
     Label4->setWordWrap(true);
     Label4->setCursor(Qt::PointingHandCursor);
@@ -58,6 +64,7 @@ TFormAbout::TFormAbout(QWidget* parent) : QDialog(parent, Qt::Tool) {
     text->setSpacing(4);
     text->addWidget(Label1);
     text->addWidget(Label2);
+    text->addWidget(Label5);
     text->addWidget(Label4);
     text->addWidget(Label3);
     text->addStretch(1);
@@ -74,15 +81,26 @@ void TFormAbout::Label3Click() {
     if (openUrl && !PublisherURL.isEmpty()) openUrl(PublisherURL);
 }
 
+QString TFormAbout::ruleSetsText() const {
+    std::string caption = kRuleSetsCaption;
+    if (auto* host = dynamic_cast<PaneHost*>(parentWidget())) caption = host->Vertaal(caption);
+    std::string sets;
+    for (const RuleSet* s : builtRuleSets())
+        sets += (sets.empty() ? "" : ", ") + std::string(s->name()) + " (" + std::string(s->version()) + ")";
+    return QString::fromStdString(caption + " " + sets);
+}
+
 void TFormAbout::showEvent(QShowEvent* event) {
     Label2->setText(QStringLiteral("Version " KIVORA_VERSION_TEXT));
+    Label5->setText(ruleSetsText());
     QDialog::showEvent(event);
 }
 
 bool TFormAbout::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
-        (watched == Image1 || watched == Label1 || watched == Label2 || watched == Label3 || watched == Label4)) {
+        (watched == Image1 || watched == Label1 || watched == Label2 || watched == Label3 || watched == Label4 ||
+         watched == Label5)) {
         Label3Click();
         return true;
     }

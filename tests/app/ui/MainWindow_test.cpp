@@ -223,6 +223,13 @@ TEST_F(MainWindowTest, AboutWindowShowsVersionAndOpensThePublisherPage) {
     EXPECT_EQ(opened.size(), 5);
     EXPECT_TRUE(opened.first().startsWith("https://"));
     EXPECT_EQ(about->Label3->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(about->Label5->text(), "Checks with the rule sets: EN 16931 (validation artefacts 1.3.16), PEPPOL BIS 3.0 (3.0.19)");
+    about->hide();
+    // In the window's language, from the shipped language files.
+    f.AppDir = fs::path(KIVORA_FIXTURES).parent_path().parent_path().string() + "/";
+    f.Settings.Language = "FR";
+    about->show();
+    EXPECT_EQ(about->Label5->text(), "Contrôles selon les jeux de règles : EN 16931 (validation artefacts 1.3.16), PEPPOL BIS 3.0 (3.0.19)");
     about->hide();
 }
 

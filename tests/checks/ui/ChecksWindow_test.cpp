@@ -74,10 +74,10 @@ TEST_F(ChecksWindowTest, ValidInvoiceIsGreenAndTheVerdictOpensTheTab) {
     TForm1& f = *form_;
     EXPECT_EQ(f.PageControl1->indexOf(f.TabChecks), f.PageControl1->indexOf(f.TabSheet3) + 1);
     openChecked(write("valid.xml", kValidInvoice));
-    EXPECT_EQ(verdict(), "Valid: EN 16931");
+    EXPECT_EQ(verdict(), "Valid: EN 16931, PEPPOL BIS 3.0");
     EXPECT_EQ(verdictColour(), kGreen);
     EXPECT_EQ(panel().shownRows(), 0);
-    EXPECT_EQ(byName<QLabel>("LB_ChecksVerdict")->text(), "Valid: EN 16931");
+    EXPECT_EQ(byName<QLabel>("LB_ChecksVerdict")->text(), "Valid: EN 16931, PEPPOL BIS 3.0");
     EXPECT_TRUE(byName<QToolButton>("SB_ChecksJson")->isEnabled());
     EXPECT_TRUE(byName<QToolButton>("SB_ChecksPdf")->isEnabled()) << "the report is laid out like the readable invoice";
 
@@ -92,7 +92,7 @@ TEST_F(ChecksWindowTest, ValidInvoiceIsGreenAndTheVerdictOpensTheTab) {
     f.translator.clearCache();
     f.VertaalForm();
     EXPECT_EQ(f.PageControl1->tabText(f.PageControl1->indexOf(f.TabChecks)), "Controles");
-    EXPECT_EQ(verdict(), "Geldig: EN 16931");
+    EXPECT_EQ(verdict(), "Geldig: EN 16931, PEPPOL BIS 3.0");
 }
 
 TEST_F(ChecksWindowTest, FindingsAreCountedFilteredAndShownWhereTheyPoint) {
@@ -158,7 +158,7 @@ TEST_F(ChecksWindowTest, FindingsAreCountedFilteredAndShownWhereTheyPoint) {
 TEST_F(ChecksWindowTest, EditsAreCheckedAgainAfterThePause) {
     TForm1& f = *form_;
     openChecked(write("valid.xml", kValidInvoice));
-    ASSERT_EQ(verdict(), "Valid: EN 16931");
+    ASSERT_EQ(verdict(), "Valid: EN 16931, PEPPOL BIS 3.0");
 
     // A supplier VAT number without its country prefix breaks BR-CO-09.
     f.Edit5->setFocus(Qt::MouseFocusReason);
@@ -175,7 +175,7 @@ TEST_F(ChecksWindowTest, EditsAreCheckedAgainAfterThePause) {
     // Undone: valid again.
     f.MI_Undo->trigger();
     f.backgroundWork().waitUntilIdle();
-    EXPECT_EQ(verdict(), "Valid: EN 16931");
+    EXPECT_EQ(verdict(), "Valid: EN 16931, PEPPOL BIS 3.0");
 
     // Raw text that no longer parses is not checked, with the reader's message.
     f.SB_ExpertMode->click();
