@@ -52,8 +52,23 @@ std::string verdictLine(const CheckReport& report, const std::string& detail, co
         if (report.warnings() > 0) line += " (" + count(report.warnings(), kOneWarning, kWarnings, translate) + ")";
         return line;
     }
-    case Verdict::Invalid:
-        return findingCounts(report.errors(), report.warnings(), translate);
+    case Verdict::Invalid: {
+        if (report.sets.size() < 2) return findingCounts(report.errors(), report.warnings(), translate);
+        std::string line;
+        for (const RuleSetReport& s : report.sets) {
+            if (!s.set) continue;
+            if (!line.empty()) line += " \u00b7 ";
+            line += std::string(s.set->name()) + ": ";
+            if (s.errors == 0) {
+                line += tr(translate, kSetValid);
+                if (s.warnings > 0) line += " (" + count(s.warnings, kOneWarning, kWarnings, translate) + ")";
+            } else {
+                line += count(s.errors, kOneError, kErrors, translate);
+                if (s.warnings > 0) line += ", " + count(s.warnings, kOneWarning, kWarnings, translate);
+            }
+        }
+        return line;
+    }
     case Verdict::NotChecked:
         break;
     }

@@ -14,6 +14,7 @@ using ReportTranslate = std::function<std::string(const std::string&)>;
 
 // The report's interface texts, in English (every one goes through the translation).
 inline constexpr const char* kValid = "Valid";
+inline constexpr const char* kSetValid = "valid";  // a rule set's own result beside another's
 inline constexpr const char* kNotChecked = "Not checked";
 inline constexpr const char* kOneError = "%1 error";
 inline constexpr const char* kErrors = "%1 errors";
@@ -31,7 +32,8 @@ std::string findingCounts(int errors, int warnings, const ReportTranslate& trans
 
 // The verdict in one line:
 //   valid        "Valid: EN 16931" with every set's name, plus the warnings' count when there are any
-//   invalid      "3 errors, 2 warnings"
+//   invalid      "3 errors, 2 warnings"; with more than one rule set each set's own
+//                result: "EN 16931: valid · PEPPOL BIS 3.0: 2 errors"
 //   not checked  "Not checked: <reason>", the reason translated and the detail (the
 //                XML reader's or the system's message) after it in brackets
 std::string verdictLine(const CheckReport& report, const std::string& detail, const ReportTranslate& translate);

@@ -1,5 +1,7 @@
 #include "checks/Validate.h"
 
+#include "checks/ReportHtml.h"
+
 #include "base/JsonStream.h"
 
 #include "checks/CheckTexts.h"
@@ -183,9 +185,14 @@ std::string validationText(const std::vector<FileCheck>& checks) {
             out += "\n";
             continue;
         }
-        out += std::string(verdictText(r.verdict)) + " (" + setNames(r) + ")";
-        if (r.errors() + r.warnings() > 0)
-            out += ": " + plural(r.errors(), "error", "errors") + ", " + plural(r.warnings(), "warning", "warnings");
+        if (r.verdict == Verdict::Invalid && r.sets.size() > 1) {
+            // Each set's own result: "invalid: EN 16931: valid · PEPPOL BIS 3.0: 2 errors".
+            out += std::string(verdictText(r.verdict)) + ": " + verdictLine(r, std::string(), {});
+        } else {
+            out += std::string(verdictText(r.verdict)) + " (" + setNames(r) + ")";
+            if (r.errors() + r.warnings() > 0)
+                out += ": " + plural(r.errors(), "error", "errors") + ", " + plural(r.warnings(), "warning", "warnings");
+        }
         out += "\n";
         for (const Finding& f : r.findings()) {
             out += "  " + std::string(severityText(f.severity)) + " " + f.id;

@@ -72,7 +72,7 @@ const char* const kTranslatedTexts[] = {
     "No private temporary folder could be made:", "No home folder was found: the settings are not read or saved.",
     "The settings folder is not used: it belongs to another user, is a link, or others can write it.",
     // the Checks tab, its report and the verdict in the status strip
-    "Checks", "Valid", "Not checked", "%1 error", "%1 errors", "%1 warning", "%1 warnings", "Error", "Warning",
+    "Checks", "Valid", "valid", "Not checked", "%1 error", "%1 errors", "%1 warning", "%1 warnings", "Error", "Warning",
     "Severity", "Rule", "Term", "Message", "Where", "Line", "Document", "Checking...", "All findings",
     "Errors only", "Warnings only", "Export as PDF", "Export as JSON",
     // the about window's line on the rule sets

@@ -58,6 +58,17 @@ TEST(VerdictLine, SaysEachVerdictInItsForm) {
         return t == "Valid" ? std::string("Geldig") : t == "%1 errors" ? std::string("%1 fouten") : t;
     };
     EXPECT_EQ(verdictLine(reportWith({}), "", dutch), "Geldig: EN 16931");
+
+    // Invalid under several sets: each set's own result.
+    CheckReport both = reportWith({w});
+    RuleSetReport peppol;
+    peppol.set = ruleSetByKey("peppol");
+    peppol.findings = {e, e, w};
+    peppol.errors = 2;
+    peppol.warnings = 1;
+    both.sets.push_back(peppol);
+    both.verdict = Verdict::Invalid;
+    EXPECT_EQ(verdictLine(both, "", {}), "EN 16931: valid (1 warning) \u00b7 PEPPOL BIS 3.0: 2 errors, 1 warning");
     EXPECT_EQ(verdictLine(reportWith({e, e}), "", dutch), "2 fouten, 0 warnings");
 }
 

@@ -102,8 +102,8 @@ TEST_F(ChecksWindowTest, FindingsAreCountedFilteredAndShownWhereTheyPoint) {
     ASSERT_EQ(r.verdict, Verdict::Invalid);
     ASSERT_GE(r.errors(), 1);
     ASSERT_EQ(r.warnings(), 1);
-    EXPECT_EQ(verdict(), QString::fromStdString(findingCounts(r.errors(), 1, {})));
-    EXPECT_TRUE(verdict().endsWith(QStringLiteral(" errors, 1 warning")) || verdict().startsWith(QStringLiteral("1 error,")));
+    // Each rule set's own result.
+    EXPECT_EQ(verdict(), QStringLiteral("EN 16931: 2 errors, 1 warning \u00b7 PEPPOL BIS 3.0: valid"));
     EXPECT_EQ(verdictColour(), kRed);
 
     const int row = rowOf("BR-CO-10");
@@ -167,7 +167,7 @@ TEST_F(ChecksWindowTest, EditsAreCheckedAgainAfterThePause) {
     QTest::keyClick(f.Edit5, Qt::Key_Tab);
     EXPECT_EQ(verdict(), "Checking...") << "until the pause after the edit has passed";
     f.backgroundWork().waitUntilIdle();
-    EXPECT_EQ(verdict(), "1 error, 0 warnings");
+    EXPECT_EQ(verdict(), QStringLiteral("EN 16931: 1 error \u00b7 PEPPOL BIS 3.0: valid"));
     ASSERT_EQ(panel().shownRows(), 1);
     EXPECT_EQ(panel().findingAt(0)->id, "BR-CO-09");
     EXPECT_EQ(panel().findingAt(0)->term, "BT-31");
