@@ -87,6 +87,11 @@ std::string reportHtml(const CheckReport& report, const std::string& detail, con
     html += "<p>" + htmlEscaped(tr(translate, kDocumentCaption)) + ": " + htmlEscaped(documentName) + "</p>\n";
     html += "<p class=\"verdict-" + std::string(verdictText(report.verdict)) + "\"><b>" +
             htmlEscaped(verdictLine(report, detail, translate)) + "</b></p>\n";
+    // The rule sets run, with their versions, as the About window names them.
+    std::string sets;
+    for (const RuleSetReport& s : report.sets)
+        if (s.set) sets += (sets.empty() ? "" : ", ") + std::string(s.set->name()) + " (" + std::string(s.set->version()) + ")";
+    if (!sets.empty()) html += "<p>" + htmlEscaped(tr(translate, "Checks with the rule sets:") + " " + sets) + "</p>\n";
     const std::vector<Finding> findings = report.findings();
     if (!findings.empty()) {
         html += "<table>\n<thead>\n<tr>";

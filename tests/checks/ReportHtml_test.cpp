@@ -86,6 +86,7 @@ TEST(ReportHtml, EscapesDocumentTextsAndHeadsTheTable) {
     EXPECT_LT(body, row);
     EXPECT_NE(html.find("<td>12</td>"), std::string::npos);
     EXPECT_NE(html.find("1 error, 0 warnings"), std::string::npos);
+    EXPECT_NE(html.find("Checks with the rule sets: EN 16931 ("), std::string::npos);
 
     // Not checked: the reason, and no table.
     CheckReport notChecked;
