@@ -1,5 +1,7 @@
 #include "checks/ReportHtml.h"
 
+#include "invoice/InvoiceHtml.h"
+
 #include <string_view>
 
 namespace kivora {
@@ -25,21 +27,7 @@ std::string setNames(const CheckReport& report) {
 
 } // namespace
 
-std::string htmlEscaped(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (const char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
+std::string htmlEscaped(std::string_view text) { return escapeHtml(text); }
 
 std::string findingCounts(int errors, int warnings, const ReportTranslate& translate) {
     return count(errors, kOneError, kErrors, translate) + ", " + count(warnings, kOneWarning, kWarnings, translate);
