@@ -157,14 +157,35 @@ bool negativeBefore(const std::u32string& t, std::size_t i) {
     return k >= 1 && t[k - 1] == U'-';
 }
 
+// Each month's names as invoices print them in English, Dutch, French and
+// German: written out and abbreviated (an abbreviation is also looked for
+// with a full stop after it).
+constexpr std::array<const char*, 12> kMonthNames = {
+    "january januari janvier januar jan janv",
+    "february februari février februar feb févr",
+    "march maart mars märz mar mrt mär",
+    "april avril apr avr",
+    "may mei mai",
+    "june juni juin jun",
+    "july juli juillet jul juil",
+    "august augustus août aug",
+    "september septembre sep sept",
+    "october oktober octobre oct okt",
+    "november novembre nov",
+    "december décembre dezember dec déc dez",
+};
 constexpr std::array<const char*, 12> kEnglishMonths = {"january", "february", "march",     "april",   "may",      "june",
                                                         "july",    "august",   "september", "october", "november", "december"};
-constexpr std::array<const char*, 12> kDutchMonths = {"januari", "februari", "maart",     "april",   "mei",      "juni",
-                                                      "juli",    "augustus", "september", "oktober", "november", "december"};
-constexpr std::array<const char*, 12> kFrenchMonths = {"janvier", "février", "mars",      "avril",   "mai",      "juin",
-                                                       "juillet", "août",    "septembre", "octobre", "novembre", "décembre"};
-constexpr std::array<const char*, 12> kGermanMonths = {"januar", "februar", "märz",      "april",   "mai",      "juni",
-                                                       "juli",   "august",  "september", "oktober", "november", "dezember"};
+std::vector<std::string> monthNames(int month) {
+    std::vector<std::string> names;
+    std::string_view all = kMonthNames[static_cast<std::size_t>(month - 1)];
+    while (!all.empty()) {
+        const std::size_t space = all.find(' ');
+        names.emplace_back(all.substr(0, space));
+        all = space == std::string_view::npos ? std::string_view() : all.substr(space + 1);
+    }
+    return names;
+}
 
 bool isWordChar(char32_t c) { return isLetterOrDigit(c); }
 
@@ -208,23 +229,22 @@ std::vector<std::string> dateForms(std::string_view iso) {
         for (const std::string& mo : months) forms.push_back(mo + "/" + dy + "/" + yyyy);
     for (const char* sep : {"-", "/", "."}) forms.push_back(yyyy + sep + mm + sep + dd);
     const std::size_t mi = static_cast<std::size_t>(month - 1);
-    for (const auto* names : {&kEnglishMonths, &kDutchMonths, &kFrenchMonths, &kGermanMonths}) {
-        const std::string name = (*names)[mi];
-        for (const std::string& dy : days) {
-            forms.push_back(dy + " " + name + " " + yyyy);
-            forms.push_back(dy + ". " + name + " " + yyyy);
-        }
+    for (const std::string& name : monthNames(month)) {
+        for (const std::string& dy : days)
+            for (const std::string& written : {name, name + "."}) {
+                forms.push_back(dy + " " + written + " " + yyyy);   // 1 december 2026, 1 déc. 2026
+                forms.push_back(dy + ". " + written + " " + yyyy);  // 1. Dezember 2026, 1. Dez. 2026
+                forms.push_back(dy + "-" + written + "-" + yyyy);   // 01-Dec-2026
+            }
     }
+    // December 1, 2026, as written in English.
     const std::string english = kEnglishMonths[mi];
-    forms.push_back(english + " " + d + ", " + yyyy);
-    forms.push_back(english + " " + dd + ", " + yyyy);
-    const std::string shortName = english.substr(0, 3);
     for (const std::string& dy : days) {
-        forms.push_back(dy + " " + shortName + " " + yyyy);
-        forms.push_back(dy + " " + shortName + ". " + yyyy);
-        forms.push_back(dy + "-" + shortName + "-" + yyyy);
+        forms.push_back(english + " " + dy + ", " + yyyy);
+        forms.push_back(english.substr(0, 3) + " " + dy + ", " + yyyy);
     }
-    if (day == 1) forms.push_back("1er " + std::string(kFrenchMonths[mi]) + " " + yyyy);
+    if (day == 1)
+        for (const std::string& name : monthNames(month)) forms.push_back("1er " + name + " " + yyyy);
     std::sort(forms.begin(), forms.end());
     forms.erase(std::unique(forms.begin(), forms.end()), forms.end());
     return forms;

@@ -115,6 +115,7 @@ TEST(PdfCompareDates, FoundInThePrintedForms) {
         "01/12/2026",      "1/12/2026",       "01.12.2026",        "01-12-2026",         "12/01/2026",
         "2026-12-01",      "1 December 2026", "1 december 2026",   "1 d\u00E9cembre 2026", "1 D\u00C9CEMBRE 2026",
         "1. Dezember 2026", "December 1, 2026", "01 Dec 2026",     "1er d\u00E9cembre 2026", "2026/12/01",
+        "1 d\u00E9c. 2026", "1. Dez. 2026",     "1 dec. 2026",       "01-Dec-2026",
     };
     for (const char* form : printed) {
         const PdfText text = textOf({std::string("Date: ") + form + " due"});

@@ -10,6 +10,7 @@
 #include "checks/ReportHtml.h"
 #include "checks/Validate.h"
 #include "checks/ui/ChecksPanel.h"
+#include "invoice/ui/PdfComparePanel.h"
 #include "documents/XmlTree.h"
 #include "documents/ui/DocumentView.h"
 #include "documents/ui/XmlTreeModel.h"
@@ -166,7 +167,7 @@ void TForm1::startChecks(std::shared_ptr<const XmlTree> tree, std::string bytes)
 }
 
 void TForm1::showCheckVerdict() {
-    const QString text = checks_->verdictText();
+    const QString text = verdictWithComparison(checks_->verdictText());
     LB_Verdict->setText(text);  // shortened to its room, the whole text as its tooltip
     // A short verdict is shown whole beside the document's profile; a long
     // reason takes no more than its share of the strip.
@@ -251,6 +252,7 @@ void TForm1::SB_ChecksPdfClick() {
 void TForm1::translateChecks() {
     PageControl1->setTabText(PageControl1->indexOf(TabChecks), fromUtf8(Vertaal(kChecksTab)));
     checks_->retranslate();
+    if (compare_) compare_->retranslate();
     showCheckVerdict();
 }
 

@@ -279,6 +279,7 @@ void TForm1::SB_ReplacePDFClick() {
     paneSource_ = PaneSource::Embedded;
     updateAttachmentButtons(true);
     updateSourceChoice();
+    compareWithPdfCopy();
 }
 
 // ---- the raw-text view ----
