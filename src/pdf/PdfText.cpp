@@ -4,6 +4,8 @@
 
 #include <mupdf/fitz.h>
 
+#include "pdf/FzLocks.h"
+
 #include <algorithm>
 
 namespace kivora {
@@ -27,10 +29,12 @@ template <class Call>
 
 void ignoreMessage(void*, const char*) {}
 
-// A context of its own for one reading: no locks are needed, since no other
-// thread ever sees it, and nothing in it is shared with any other context.
+// A context of its own for one reading, made and used on the calling thread
+// only, and released there. It shares no document, store or cache with any
+// other context; the program's shared locks guard what MuPDF keeps for the
+// whole process (FzLocks.h).
 fz_context* newTextContext() {
-    fz_context* ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
+    fz_context* ctx = fz_new_context(nullptr, sharedFzLocks(), FZ_STORE_DEFAULT);
     if (!ctx) return nullptr;
     // A damaged PDF is reported through the error thrown, not on standard error.
     fz_set_warning_callback(ctx, ignoreMessage, nullptr);

@@ -6,9 +6,9 @@
 // found in it can be shown where it lies.
 //
 // readPdfText makes its own MuPDF context, document and pages and releases
-// them before it returns: it shares nothing with the preview's TPDFDoc or with
-// another call, so any thread may run it (one context per call, used by the
-// thread that made it).
+// them before it returns: it shares no handle with the preview's TPDFDoc or
+// with another call, so any thread may run it (one context per call, used by
+// the thread that made it; all contexts share the program's locks, FzLocks.h).
 
 #include <atomic>
 #include <cstdint>

@@ -6,10 +6,13 @@
 #include "base/Utf8.h"
 #include "documents/XmlTree.h"
 
+#include "pdf/PDFDoc.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace kivora;
@@ -250,4 +253,37 @@ TEST(PdfCompare, CancelledBetweenPages) {
     const std::string pdf = testpdf::makePdf(3);
     std::atomic<bool> cancel{true};
     EXPECT_THROW(comparePdf(invoiceOf(comparefixture::invoiceXml()), &pdf, &cancel), PdfTextCancelled);
+}
+
+TEST(PdfCompare, RunsOnSeveralThreadsBesideThePreview) {
+    std::vector<testpdf::Page> pages;
+    for (int k = 0; k < 8; ++k) pages.push_back({612, 792, testpdf::invoiceContent()});
+    pages.back().content += "BT /F1 10 Tf 40 100 Td (INV-2026-0042 BE68 5390 0754 7034 1 393,85) Tj ET\n";
+    const std::string pdf = testpdf::makePdf(pages);
+    const Invoice inv = invoiceOf(comparefixture::invoiceXml());
+    const PdfComparison alone = comparePdf(inv, &pdf);
+    ASSERT_TRUE(alone.comparable);
+    std::vector<std::thread> workers;
+    std::vector<std::vector<PdfComparison>> results(4);
+    for (std::size_t w = 0; w < results.size(); ++w)
+        workers.emplace_back([&, w] {
+            for (int round = 0; round < 5; ++round) results[w].push_back(comparePdf(inv, &pdf));
+        });
+    // Meanwhile this thread draws the same PDF as the preview does.
+    TPDFDoc preview;
+    preview.OpenMemory(std::make_shared<const std::string>(pdf), "copy.pdf");
+    std::vector<std::uint8_t> pixels(200 * 260 * 4);
+    for (int page = 0; page < preview.PageCount(); ++page) {
+        ASSERT_EQ(preview.LoadPage(page), page);
+        preview.DrawPage({pixels.data(), 200, 260, 200 * 4});
+    }
+    for (std::thread& t : workers) t.join();
+    for (const auto& list : results)
+        for (const PdfComparison& c : list) {
+            ASSERT_EQ(c.terms.size(), alone.terms.size());
+            for (std::size_t i = 0; i < c.terms.size(); ++i) {
+                EXPECT_EQ(c.terms[i].status, alone.terms[i].status) << c.terms[i].id;
+                EXPECT_EQ(c.terms[i].box, alone.terms[i].box) << c.terms[i].id;
+            }
+        }
 }
