@@ -35,6 +35,7 @@ inline std::string invoiceXml(std::string_view pdf = {}, bool credit = false) {
                "</cbc:EmbeddedDocumentBinaryObject></cac:Attachment></cac:AdditionalDocumentReference>\n";
     xml +=
         "  <cac:AccountingSupplierParty><cac:Party>\n"
+        "    <cac:PartyName><cbc:Name>Veltra Supplies BV</cbc:Name></cac:PartyName>\n"
         "    <cac:PartyTaxScheme><cbc:CompanyID>BE0123456789</cbc:CompanyID><cac:TaxScheme><cbc:ID>VAT</cbc:ID></cac:TaxScheme></cac:PartyTaxScheme>\n"
         "    <cac:PartyLegalEntity><cbc:RegistrationName>Veltra Supplies BV</cbc:RegistrationName></cac:PartyLegalEntity>\n"
         "  </cac:Party></cac:AccountingSupplierParty>\n"

@@ -45,10 +45,20 @@ void TForm1::compareWithPdfCopy() {
     const BackgroundWork::Job job = background_.started(QStringLiteral("Comparing the PDF copy with the XML"));
     compare_->showComparing();
     showCheckVerdict();
-    comparePool_->start([this, generation, job, cancel, tree = document_.tree, bytes = document_.pdfBytes] {
+    // After a party edit the tree lags the text: the worker reads the text as
+    // it now is (the last tree when that does not parse).
+    std::string text = treeBehindText_ ? document_.text.toBytes() : std::string();
+    comparePool_->start([this, generation, job, cancel, tree = document_.tree, text = std::move(text),
+                         bytes = document_.pdfBytes]() mutable {
         auto result = std::make_shared<std::optional<PdfComparison>>();
         if (!cancel->load()) {
             try {
+                if (!text.empty()) {
+                    try {
+                        tree = std::make_shared<const XmlTree>(XmlTree::parse(text));
+                    } catch (const std::runtime_error&) {
+                    }
+                }
                 const Invoice invoice = readInvoice(*tree);
                 *result = comparePdf(invoice, bytes.get(), cancel.get());
             } catch (const PdfTextCancelled&) {

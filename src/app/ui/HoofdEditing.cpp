@@ -152,6 +152,7 @@ void TForm1::followEditHistory() {
     refreshWindowTitle();
     textEditedForReadable();
     scheduleChecks();
+    compareWithPdfCopy();  // a party edit changes names and VAT numbers compared
 }
 
 void TForm1::MI_UndoClick() {

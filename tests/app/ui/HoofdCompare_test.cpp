@@ -13,6 +13,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -121,7 +122,7 @@ TEST_F(HoofdCompareTest, ListsEveryValueAndShowsAFoundOneHighlightedOnItsPage) {
     EXPECT_TRUE(prompts_->errors.empty());
 }
 
-TEST_F(HoofdCompareTest, FollowsThePdfCopyThroughRemoveReplaceUndoAndRedo) {
+TEST_F(HoofdCompareTest, FollowsThePdfCopyThroughRemoveReplaceUndoRedoAndPartyEdits) {
     const std::string path = write("all.xml", comparefixture::invoiceXml(pdfOf(comparefixture::craftedHtml())));
     TForm1& f = makeForm(path);
     settle();
@@ -157,6 +158,18 @@ TEST_F(HoofdCompareTest, FollowsThePdfCopyThroughRemoveReplaceUndoAndRedo) {
     f.guard([&] { f.MI_RedoClick(); });
     settle();
     EXPECT_EQ(comparison().notFound(), 1u);
+
+    // A party edit changes a value compared: the seller's name.
+    f.PageControl1->setCurrentWidget(f.TabPersoon);
+    f.Edit1->setFocus(Qt::MouseFocusReason);
+    f.Edit1->selectAll();
+    QTest::keyClicks(f.Edit1, QStringLiteral("Veltra Supplies NV"));
+    QTest::keyClick(f.Edit1, Qt::Key_Return);
+    settle();
+    EXPECT_EQ(row("BT-27")->text(1), "Veltra Supplies NV");
+    EXPECT_EQ(row("BT-27")->text(2), "not found in the PDF");
+    EXPECT_EQ(comparison().notFound(), 2u);
+    EXPECT_TRUE(f.LB_Verdict->text().endsWith("PDF copy: 2 values not found"));
     EXPECT_TRUE(prompts_->errors.empty());
 }
 
