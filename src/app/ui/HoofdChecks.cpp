@@ -167,11 +167,14 @@ void TForm1::startChecks(std::shared_ptr<const XmlTree> tree, std::string bytes)
 }
 
 void TForm1::showCheckVerdict() {
-    const QString text = verdictWithComparison(checks_->verdictText());
+    const QString checks = checks_->verdictText();
+    const QString text = verdictWithComparison(checks);
     LB_Verdict->setText(text);  // shortened to its room, the whole text as its tooltip
     // A short verdict is shown whole beside the document's profile; a long
-    // reason takes no more than its share of the strip.
-    const int whole = LB_Verdict->fontMetrics().horizontalAdvance(text) + 2 * LB_Verdict->margin() + 4;
+    // reason takes no more than its share of the strip. What the PDF copy's
+    // comparison adds takes the room there is, so that its result, coming
+    // later, never moves the window's layout.
+    const int whole = LB_Verdict->fontMetrics().horizontalAdvance(checks) + 2 * LB_Verdict->margin() + 4;
     LB_Verdict->setMinimumWidth(std::min(whole, kVerdictShownWhole));
     setLabelColour(LB_Verdict, checks_->verdictColour());
 }

@@ -67,7 +67,6 @@ PdfComparePanel::PdfComparePanel(Translate translate, QWidget* parent)
     connect(list_, &QTreeWidget::itemDoubleClicked, this,
             [this](QTreeWidgetItem* item, int) { emit termActivated(list_->indexOfTopLevelItem(item)); });
     retranslate();
-    hide();
 }
 
 PdfComparePanel::~PdfComparePanel() = default;
@@ -80,22 +79,18 @@ void PdfComparePanel::showComparing() {
     comparing_ = true;
     comparison_.reset();
     fill();
-    show();
 }
 
 void PdfComparePanel::showComparison(PdfComparison c) {
     comparing_ = false;
     comparison_ = std::make_unique<PdfComparison>(std::move(c));
     fill();
-    // A document that is no invoice has nothing to compare: no section.
-    setVisible(!(comparison_->terms.empty() && comparison_->reason == kCompareNotInvoice));
 }
 
 void PdfComparePanel::clear() {
     comparing_ = false;
     comparison_.reset();
     fill();
-    hide();
 }
 
 QString PdfComparePanel::verdictText() const {

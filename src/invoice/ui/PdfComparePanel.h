@@ -28,7 +28,9 @@ public:
 
     void showComparing();                  // a comparison is under way (the rows of the last one go)
     void showComparison(PdfComparison c);  // a finished comparison
-    void clear();                          // nothing to compare: the section is hidden
+    // No document: an empty section. (It is always there, so that a result
+    // coming in never changes the window's layout.)
+    void clear();
     const PdfComparison* comparison() const { return comparison_.get(); }  // null: none (yet)
     bool comparing() const { return comparing_; }
 

@@ -78,7 +78,7 @@ TEST_F(HoofdCompareTest, ListsEveryValueAndShowsAFoundOneHighlightedOnItsPage) {
     settle();
     const PdfComparePanel& panel = f.pdfComparePanel();
     ASSERT_TRUE(comparison().comparable) << comparison().reason;
-    EXPECT_FALSE(panel.isHidden());
+    EXPECT_TRUE(panel.isVisibleTo(f.TabChecks));
     EXPECT_EQ(panel.title(), "PDF copy");
     EXPECT_EQ(panel.list()->topLevelItemCount(), static_cast<int>(std::size(comparefixture::kInvoiceTerms)));
     ASSERT_NE(row("BT-84"), nullptr);
@@ -184,9 +184,10 @@ TEST_F(HoofdCompareTest, OnlyTheNewestDocumentsComparisonIsShown) {
     EXPECT_EQ(row("BT-13")->text(2), "not found in the PDF");
     EXPECT_EQ(row("BT-10")->text(2), "found on page 1");
 
-    // A document that is no invoice: no section, nothing after the verdict.
+    // A document that is no invoice: said so, nothing after the verdict.
     open(write("other.xml", "<?xml version=\"1.0\"?><Other/>"));
     settle();
-    EXPECT_TRUE(f.pdfComparePanel().isHidden());
+    EXPECT_EQ(f.pdfComparePanel().statusLabel()->text(), kCompareNotInvoice);
+    EXPECT_EQ(f.pdfComparePanel().list()->topLevelItemCount(), 0);
     EXPECT_FALSE(f.LB_Verdict->text().contains("PDF copy"));
 }
