@@ -172,9 +172,11 @@ void TForm1::showCheckVerdict() {
     LB_Verdict->setText(text);  // shortened to its room, the whole text as its tooltip
     // A short verdict is shown whole beside the document's profile; a long
     // reason takes no more than its share of the strip. What the PDF copy's
-    // comparison adds takes the room there is, so that its result, coming
-    // later, never moves the window's layout.
-    const int whole = LB_Verdict->fontMetrics().horizontalAdvance(checks) + 2 * LB_Verdict->margin() + 4;
+    // comparison adds takes the room there is, at least a dash and an
+    // ellipsis after the checks' verdict: room kept whether or not it comes,
+    // so that its result, coming later, never moves the window's layout.
+    const QString kept = checks.isEmpty() ? checks : checks + QStringLiteral(" \u2014 \u2026");
+    const int whole = LB_Verdict->fontMetrics().horizontalAdvance(kept) + 2 * LB_Verdict->margin() + 4;
     LB_Verdict->setMinimumWidth(std::min(whole, kVerdictShownWhole));
     setLabelColour(LB_Verdict, checks_->verdictColour());
 }
