@@ -7,6 +7,7 @@
 #include "base/ui/Prompts.h"
 #include "checks/Validate.h"
 #include "invoice/ModelJson.h"
+#include "invoice/PdfCompareCommand.h"
 #include "pdf/ui/PdfCommands.h"
 
 #include <QApplication>
@@ -43,6 +44,8 @@ const char* const kUsage =
     "                                          draw page N (from 1) of FILE's PDF at zoom Z (55) as a PNG\n"
     "       kivora --validate FILE... [--format text|json] [--rules en16931]\n"
     "                                          check each FILE against the rule sets (default: all)\n"
+    "       kivora --compare-pdf FILE [--format text|json]\n"
+    "                                          look for FILE's key values in the text of its PDF copy\n"
     "       kivora --version                   print the version\n"
     "       kivora --help                      print this help\n";
 
@@ -224,6 +227,7 @@ int main(int argc, char** argv) {
         if (a == "--export-pdf") return runExportPdf(argc, argv, args);
         if (a == "--render") return runRenderCommand(args);
         if (a == "--validate") return runValidateCommand({args.begin() + 1, args.end()}, std::cout, std::cerr);
+        if (a == "--compare-pdf") return runComparePdfCommand({args.begin() + 1, args.end()}, std::cout, std::cerr);
     }
 
     QApplication app(argc, argv);

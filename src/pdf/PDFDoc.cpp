@@ -4,6 +4,8 @@
 
 #include <mupdf/fitz.h>
 
+#include "pdf/FzLocks.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -37,7 +39,8 @@ void ignoreWarning(void*, const char*) {}
 // NewContext: a context of the installed library's version with every
 // document handler registered; null when none can be made.
 fz_context* NewContext() {
-    fz_context* ctx = fz_new_context_imp(nullptr, nullptr, FZ_STORE_UNLIMITED, LibraryVersion);
+    // With the program's shared locks: a comparison's context may work on another thread meanwhile.
+    fz_context* ctx = fz_new_context_imp(nullptr, sharedFzLocks(), FZ_STORE_UNLIMITED, LibraryVersion);
     if (!ctx) return nullptr;
     fz_set_warning_callback(ctx, ignoreWarning, nullptr);
     std::string error;

@@ -7,6 +7,7 @@
 #include "checks/Check.h"
 #include "checks/CheckTexts.h"
 #include "invoice/InvoiceHtml.h"
+#include "invoice/PdfCompare.h"
 
 #include <gtest/gtest.h>
 
@@ -77,6 +78,10 @@ const char* const kTranslatedTexts[] = {
     "Errors only", "Warnings only", "Export as PDF", "Export as JSON",
     // the about window's line on the rule sets
     "Checks with the rule sets:",
+    // the Checks tab's "PDF copy" section and the verdict's addition
+    "Comparing with the PDF copy...", "Every value of the XML was found in the PDF copy.",
+    "Values of the XML not found in the PDF copy: %1 of %2.", "found on page %1", "not found in the PDF",
+    "PDF copy: %1 value not found", "PDF copy: %1 values not found", "Value in the XML", "In the PDF copy",
 };
 
 // Every text of the checks' reports: the rule sets' messages and why a document was not checked.
@@ -133,6 +138,8 @@ TEST_P(ShippedLanguageFile, EveryTranslatedTextIsAnsweredByItsOwnLineOnly) {
     asked.insert(checks.begin(), checks.end());
     // The readable invoice's labels (some, like "Invoice", are also the window's).
     for (std::string_view text : readableHtmlTexts()) asked.emplace(text);
+    // The PDF comparison's term names and reasons.
+    for (std::string_view text : pdfCompareTexts()) asked.emplace(text);
     for (const std::string& text : asked) EXPECT_EQ(keys.count(text), 1u) << f.code << " lacks " << text;
     EXPECT_EQ(keys.size(), asked.size()) << "a line the program never asks for";
 

@@ -165,6 +165,7 @@ TForm1::TForm1(std::unique_ptr<Prompts> prompts, TForm1Options options, QWidget*
     setupEditing();
     setupReadable();
     setupChecks();
+    setupCompare();
     connectHandler(MI_Updates, &TForm1::MI_UpdatesClick);
     setupDrop();
 
@@ -182,6 +183,7 @@ TForm1::TForm1(std::unique_ptr<Prompts> prompts, TForm1Options options, QWidget*
 TForm1::~TForm1() {
     // A readable document still being laid out is not waited for.
     if (readableCancel_) readableCancel_->store(true);
+    if (compareCancel_) compareCancel_->store(true);  // nor a comparison
 }
 
 QLineEdit* TForm1::edit(int n) const {

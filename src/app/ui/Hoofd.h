@@ -55,6 +55,7 @@ struct ReadableRequest;
 struct ReadableResult;
 
 class ChecksPanel;
+class PdfComparePanel;
 class DocumentView;
 struct Finding;
 class MemoView;
@@ -278,6 +279,21 @@ public:
     std::function<std::string(const std::string& html)> renderReportPdf;
     QWidget* TabChecks = nullptr;
     VerdictLabel* LB_Verdict = nullptr;
+
+    // ---- the PDF copy compared with the XML (HoofdCompare.cpp) ----
+    // After every open and every change of the PDF copy (removed, replaced,
+    // an undo or redo), the invoice's key values are looked up in the text of
+    // its PDF copy on a worker thread; a result that a newer document made
+    // stale is dropped. Shown in the Checks tab's "PDF copy" section and
+    // after the verdict.
+    PdfComparePanel& pdfComparePanel() { return *compare_; }
+    const PdfComparePanel& pdfComparePanel() const { return *compare_; }
+    void compareWithPdfCopy();  // the document's tree and PDF copy as they now are
+    void clearComparison();     // no document: no comparison
+    // The found term of a row shown on its page of the PDF copy, highlighted.
+    void showComparedTerm(int row);
+    // The verdict's text: the checks' verdict, then what the comparison missed.
+    QString verdictWithComparison(const QString& checksVerdict) const;
 
     // ---- the preview pane's handlers ----
     void releasePdfDocument() { pdf_->releasePdfDocument(); }
@@ -551,6 +567,14 @@ private:
     void showCheckVerdict();
     // Declared last, so destroyed first: it waits for a running check.
     std::unique_ptr<QThreadPool> checkPool_;
+    // The comparison with the PDF copy: its section, the newest one's number
+    // and the flag that gives up the one running. Its pool is declared after
+    // the checks' one, so destroyed before it.
+    void setupCompare();
+    PdfComparePanel* compare_ = nullptr;
+    std::atomic<std::uint64_t> compareGeneration_{0};
+    std::shared_ptr<std::atomic<bool>> compareCancel_;
+    std::unique_ptr<QThreadPool> comparePool_;
 };
 
 } // namespace kivora

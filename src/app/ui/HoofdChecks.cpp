@@ -10,6 +10,7 @@
 #include "checks/ReportHtml.h"
 #include "checks/Validate.h"
 #include "checks/ui/ChecksPanel.h"
+#include "invoice/ui/PdfComparePanel.h"
 #include "documents/XmlTree.h"
 #include "documents/ui/DocumentView.h"
 #include "documents/ui/XmlTreeModel.h"
@@ -166,11 +167,16 @@ void TForm1::startChecks(std::shared_ptr<const XmlTree> tree, std::string bytes)
 }
 
 void TForm1::showCheckVerdict() {
-    const QString text = checks_->verdictText();
+    const QString checks = checks_->verdictText();
+    const QString text = verdictWithComparison(checks);
     LB_Verdict->setText(text);  // shortened to its room, the whole text as its tooltip
     // A short verdict is shown whole beside the document's profile; a long
-    // reason takes no more than its share of the strip.
-    const int whole = LB_Verdict->fontMetrics().horizontalAdvance(text) + 2 * LB_Verdict->margin() + 4;
+    // reason takes no more than its share of the strip. What the PDF copy's
+    // comparison adds takes the room there is, at least a dash and an
+    // ellipsis after the checks' verdict: room kept whether or not it comes,
+    // so that its result, coming later, never moves the window's layout.
+    const QString kept = checks.isEmpty() ? checks : checks + QStringLiteral(" \u2014 \u2026");
+    const int whole = LB_Verdict->fontMetrics().horizontalAdvance(kept) + 2 * LB_Verdict->margin() + 4;
     LB_Verdict->setMinimumWidth(std::min(whole, kVerdictShownWhole));
     setLabelColour(LB_Verdict, checks_->verdictColour());
 }
@@ -251,6 +257,7 @@ void TForm1::SB_ChecksPdfClick() {
 void TForm1::translateChecks() {
     PageControl1->setTabText(PageControl1->indexOf(TabChecks), fromUtf8(Vertaal(kChecksTab)));
     checks_->retranslate();
+    if (compare_) compare_->retranslate();
     showCheckVerdict();
 }
 

@@ -186,6 +186,7 @@ void TForm1::LeegmakenenSluitenUBL() {
     party_->setWritable(false);
     updateAttachmentButtons(false);
     clearChecks();
+    clearComparison();
 }
 
 // ---- interpretation ----

@@ -152,6 +152,7 @@ void TForm1::followEditHistory() {
     refreshWindowTitle();
     textEditedForReadable();
     scheduleChecks();
+    compareWithPdfCopy();  // a party edit changes names and VAT numbers compared
 }
 
 void TForm1::MI_UndoClick() {
@@ -279,6 +280,7 @@ void TForm1::SB_ReplacePDFClick() {
     paneSource_ = PaneSource::Embedded;
     updateAttachmentButtons(true);
     updateSourceChoice();
+    compareWithPdfCopy();
 }
 
 // ---- the raw-text view ----

@@ -73,6 +73,7 @@ void TForm1::showPreviewOfDocument(EmbeddedPdf found) {
         }
     }
     updateSourceChoice();
+    compareWithPdfCopy();  // the PDF copy the document now carries, or none
 }
 
 void TForm1::showPdfFile(const std::string& path) {

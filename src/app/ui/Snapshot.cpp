@@ -7,6 +7,8 @@
 #include "checks/ui/ChecksPanel.h"
 #include "documents/ui/MemoView.h"
 #include "documents/ui/XmlTreeModel.h"
+#include "invoice/PdfCompare.h"
+#include "invoice/ui/PdfComparePanel.h"
 
 #include <QAction>
 #include <QCborValue>
@@ -192,6 +194,26 @@ void writeWindowSnapshot(const TForm1& f, const ScriptedPrompts& prompts, JsonSt
         w.string(verdictText(checks.hasReport() ? r.verdict : Verdict::NotChecked));
         w.key(std::string_view("warnings"));
         w.integer(r.warnings());
+        w.endObject();
+    });
+    // The comparison with the PDF copy: every term the XML has in exactly one
+    // list (all not found when there was nothing to compare with).
+    m.add(QStringLiteral("pdfCompare"), [&](JsonStream& w) {
+        const PdfComparison* c = f.pdfComparePanel().comparison();
+        const auto ids = [&](TermStatus status) {
+            w.beginArray();
+            if (c)
+                for (const ComparedTerm& t : c->terms)
+                    if (t.status == status) w.string(std::string_view(t.id));
+            w.endArray();
+        };
+        w.beginObject();  // keys sorted, as everywhere in the snapshot
+        w.key(std::string_view("found"));
+        ids(TermStatus::Found);
+        w.key(std::string_view("notComparable"));
+        w.boolean(!c || !c->comparable);
+        w.key(std::string_view("notFound"));
+        ids(TermStatus::NotFound);
         w.endObject();
     });
     const QJsonValue pdf = f.pdfSnapshot();

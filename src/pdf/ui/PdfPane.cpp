@@ -224,11 +224,37 @@ void PdfPane::connectHandlers() {
         connect(button, &QToolButton::clicked, this, [=, this, handler = handler] { guard([&] { (this->*handler)(); }); });
 }
 
-void PdfPane::releasePdfDocument() { pdf_.reset(); }
+void PdfPane::releasePdfDocument() {
+    dropHighlight();
+    pdf_.reset();
+}
 
 void PdfPane::clearPdf() {
+    dropHighlight();
     pdf_.reset();
     surface_->discardBitmap();
+}
+
+void PdfPane::dropHighlight() {
+    highlightPage_ = -1;
+    surface_->clearHighlights();
+}
+
+void PdfPane::showHighlight(int PageIndex, const PdfBox& pageBounds, std::vector<PdfBox> boxes) {
+    if (!pdf_ || PageIndex < 0 || PageIndex >= pdf_->PageCount()) return;
+    if (pdf_->pageIndex() != PageIndex) ToonPagina(PageIndex);
+    if (boxes.empty()) return;
+    highlightPage_ = PageIndex;
+    surface_->setHighlights(pageBounds, std::move(boxes));
+    // The first box about a third down the holder, where the page is larger than it.
+    const QRect box = surface_->highlightRect(0);
+    const QRect client = holder_->contentsRect();
+    if (hBar_->maximum() > hBar_->minimum() && surface_->width() > client.width())
+        hBar_->setValue(box.center().x() - client.width() / 2);
+    if (vBar_->maximum() > vBar_->minimum() && surface_->height() > client.height())
+        vBar_->setValue(box.top() - client.height() / 3);
+    if (surface_->width() > client.width()) surface_->move(-hBar_->value(), surface_->y());
+    if (surface_->height() > client.height()) surface_->move(surface_->x(), -vBar_->value());
 }
 
 QJsonValue PdfPane::pdfSnapshot() const {
@@ -244,6 +270,7 @@ QJsonValue PdfPane::pdfSnapshot() const {
 }
 
 void PdfPane::showFile(const std::string& path) {
+    dropHighlight();
     pdf_.reset();
     pdf_ = std::make_unique<TPDFDoc>();
     pdf_->OpenFile(path);
@@ -251,6 +278,7 @@ void PdfPane::showFile(const std::string& path) {
 }
 
 void PdfPane::showBytes(std::shared_ptr<const std::string> bytes, const std::string& name) {
+    dropHighlight();
     pdf_.reset();
     pdf_ = std::make_unique<TPDFDoc>();
     pdf_->OpenMemory(std::move(bytes), name);
@@ -258,6 +286,7 @@ void PdfPane::showBytes(std::shared_ptr<const std::string> bytes, const std::str
 }
 
 void PdfPane::showDocument(std::unique_ptr<TPDFDoc> document) {
+    dropHighlight();
     pdf_.reset();
     pdf_ = std::move(document);
     showFirstPage();
@@ -280,6 +309,7 @@ void PdfPane::ToonPagina(int PageIndex) {
     if (!pdf_) return;
     pdf_->SetViewSize(holder_->width(), holder_->height());
     const int previous = pdf_->pageIndex();
+    if (PageIndex != highlightPage_) dropHighlight();
     if (pdf_->LoadPage(PageIndex) == -1) return;
     ScrollBarAdapter horz(hBar_);
     ScrollBarAdapter vert(vBar_);

@@ -6,12 +6,14 @@
 // files to show and connects the document's PDF buttons to its own commands.
 
 #include "pdf/PDFDoc.h"
+#include "pdf/PdfText.h"
 
 #include <QFrame>
 #include <QJsonValue>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class QComboBox;
 class QImage;
@@ -80,6 +82,11 @@ public:
     void showCaption(const QString& caption);
     // The source switch: hidden, or shown with the given source checked.
     void showSourceChoice(bool visible, bool fromData);
+    // Shows page PageIndex with translucent boxes over it (in the page's own
+    // coordinates within pageBounds), scrolled so that the first one is in
+    // view. Showing another page, or another PDF, takes them away.
+    void showHighlight(int PageIndex, const PdfBox& pageBounds, std::vector<PdfBox> boxes);
+    int highlightPage() const { return highlightPage_; }
 
     // ---- handlers ----
     void ToonPagina(int PageIndex);  // show page PageIndex (zero-based) of PdfDocument
@@ -140,6 +147,8 @@ private:
     int dragX_ = 0;
     int dragY_ = 0;
     int zoomIndexShown_ = -1;  // the cbZoom item whose zoom the pane last showed
+    int highlightPage_ = -1;   // the page the surface's highlights belong to
+    void dropHighlight();
 };
 
 } // namespace kivora

@@ -8,8 +8,10 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPen>
 #include <QWheelEvent>
 
+#include <cmath>
 #include <set>
 
 namespace kivora {
@@ -139,8 +141,43 @@ void PdfSurfaceWidget::paintEvent(QPaintEvent* event) {
         }
         firstPaintDone_ = true;
     }
+    if (!highlights_.empty()) {
+        p.setPen(QPen(QColor(230, 120, 0, 220), 1));
+        p.setBrush(QColor(255, 200, 0, 90));
+        for (std::size_t i = 0; i < highlights_.size(); ++i) p.drawRect(highlightRect(i));
+    }
     drawFrame(&p);
     scheduleAhead();
+}
+
+void PdfSurfaceWidget::setHighlights(const PdfBox& pageBounds, std::vector<PdfBox> boxes) {
+    highlightBounds_ = pageBounds;
+    highlights_ = std::move(boxes);
+    update();
+}
+
+void PdfSurfaceWidget::clearHighlights() {
+    if (highlights_.empty()) return;
+    highlights_.clear();
+    update();
+}
+
+QRect PdfSurfaceWidget::highlightRect(std::size_t i) const {
+    if (i >= highlights_.size()) return {};
+    const QRect inner = contentsRect();
+    const double w = highlightBounds_.x1 - highlightBounds_.x0;
+    const double h = highlightBounds_.y1 - highlightBounds_.y0;
+    if (!(w > 0 && h > 0)) return {};
+    // The page is stretched over the picture separately in x and y, as it is drawn.
+    const double sx = inner.width() / w;
+    const double sy = inner.height() / h;
+    const PdfBox& b = highlights_[i];
+    const int margin = 2;  // pixels around the text, so the box does not cut through its glyphs
+    const QPoint topLeft(inner.x() + static_cast<int>(std::floor((b.x0 - highlightBounds_.x0) * sx)) - margin,
+                         inner.y() + static_cast<int>(std::floor((b.y0 - highlightBounds_.y0) * sy)) - margin);
+    const QPoint bottomRight(inner.x() + static_cast<int>(std::ceil((b.x1 - highlightBounds_.x0) * sx)) + margin,
+                             inner.y() + static_cast<int>(std::ceil((b.y1 - highlightBounds_.y0) * sy)) + margin);
+    return QRect(topLeft, bottomRight);
 }
 
 void PdfSurfaceWidget::scheduleAhead() {

@@ -8,6 +8,7 @@
 // draws the tiles that come into view.
 
 #include "pdf/PDFDoc.h"
+#include "pdf/PdfText.h"
 #include "pdf/PdfTiles.h"
 
 #include <QFrame>
@@ -18,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <utility>
+#include <vector>
 
 namespace kivora {
 
@@ -58,6 +60,15 @@ public:
     // The part of the page that shows in the holder, in page pixels.
     PixelRect visiblePart() const;
 
+    // Translucent boxes painted over the page (found text): given in the
+    // page's own coordinates within pageBounds, so they follow every zoom;
+    // they move with the surface when it scrolls.
+    void setHighlights(const PdfBox& pageBounds, std::vector<PdfBox> boxes);
+    void clearHighlights();
+    bool hasHighlights() const { return !highlights_.empty(); }
+    // Highlight i in the surface's own pixels (its border included).
+    QRect highlightRect(std::size_t i) const;
+
 signals:
     // OnDrawTile threw: the message, delivered after the paint; once a picture.
     void redrawFailed(const QString& message);
@@ -87,6 +98,8 @@ private:
     void forgetDistantTiles();
 
     std::map<Key, QImage> tiles_;
+    PdfBox highlightBounds_;
+    std::vector<PdfBox> highlights_;
     SurfaceSize page_;       // the picture's size
     bool stale_ = true;
     bool failed_ = false;    // a tile failed: the rest of this picture stays blank
