@@ -133,7 +133,12 @@ void TForm1::setupReadable() {
     readableTimer_ = new QTimer(this);
     readableTimer_->setSingleShot(true);
     readableTimer_->setInterval(kRefreshDelayMs);
-    connect(readableTimer_, &QTimer::timeout, this, [this] { guard([&] { refreshReadable(); }); });
+    connect(readableTimer_, &QTimer::timeout, this, [this] {
+        guard([&] { refreshReadable(); });
+        // Typing in expert mode may change the values compared with the PDF copy
+        // too; they are compared again once the typing has paused.
+        if (expertMode_) compareWithPdfCopy();
+    });
     choosePrinter = [this](QPrinter& printer) {
         QPrintDialog dialog(&printer, this);
         return dialog.exec() == QDialog::Accepted;
