@@ -29,21 +29,37 @@ template <class Call>
 
 void ignoreMessage(void*, const char*) {}
 
-// A context of its own for one reading, made and used on the calling thread
-// only, and released there. It shares no document, store or cache with any
-// other context; the program's shared locks guard what MuPDF keeps for the
-// whole process (FzLocks.h).
+// The readings' base context: made once, with the program's shared locks
+// (FzLocks.h) and the document handlers, and never used itself. Each reading
+// works in a clone of it (fz_clone_context), made, used and released on the
+// reading's own thread; the clones share the base's locks, allocator and store
+// and have their own exception stacks. The base is kept to the end of the
+// process, as a clone may still be at work while statics are destroyed.
+fz_context* baseTextContext() {
+    static fz_context* const base = []() -> fz_context* {
+        fz_context* ctx = fz_new_context(nullptr, sharedFzLocks(), FZ_STORE_DEFAULT);
+        if (!ctx) return nullptr;
+        fz_set_warning_callback(ctx, ignoreMessage, nullptr);
+        fz_set_error_callback(ctx, ignoreMessage, nullptr);
+        std::string error;
+        if (!fzCall(ctx, error, [&] { fz_register_document_handlers(ctx); })) {
+            fz_drop_context(ctx);
+            return nullptr;
+        }
+        return ctx;
+    }();
+    return base;
+}
+
+// A context for one reading on the calling thread: a clone of the base.
 fz_context* newTextContext() {
-    fz_context* ctx = fz_new_context(nullptr, sharedFzLocks(), FZ_STORE_DEFAULT);
+    fz_context* base = baseTextContext();
+    if (!base) return nullptr;
+    fz_context* ctx = fz_clone_context(base);
     if (!ctx) return nullptr;
     // A damaged PDF is reported through the error thrown, not on standard error.
     fz_set_warning_callback(ctx, ignoreMessage, nullptr);
     fz_set_error_callback(ctx, ignoreMessage, nullptr);
-    std::string error;
-    if (!fzCall(ctx, error, [&] { fz_register_document_handlers(ctx); })) {
-        fz_drop_context(ctx);
-        return nullptr;
-    }
     return ctx;
 }
 
