@@ -26,7 +26,7 @@ const std::string_view kTexts[] = {
 
 enum class Kind { Words, Date, Amount, Account, VatId, PaymentReference };
 
-struct Spec {
+struct TermToFind {
     const char* id;
     const char* name;
     Kind kind;
@@ -37,14 +37,14 @@ struct Spec {
 bool has(const Value& v) { return v.present() && !v.text.empty(); }
 
 // The terms the invoice has, in the order they are listed.
-std::vector<Spec> termsOf(const Invoice& inv) {
-    std::vector<Spec> specs;
-    if (!inv.isUbl()) return specs;
+std::vector<TermToFind> termsOf(const Invoice& inv) {
+    std::vector<TermToFind> terms;
+    if (!inv.isUbl()) return terms;
     auto add = [&](const char* id, const char* name, Kind kind, const Value& v) {
-        if (has(v)) specs.push_back({id, name, kind, &v});
+        if (has(v)) terms.push_back({id, name, kind, &v});
     };
     auto amount = [&](const char* id, const char* name, const Amount& a) {
-        if (has(a)) specs.push_back({id, name, Kind::Amount, &a, &a});
+        if (has(a)) terms.push_back({id, name, Kind::Amount, &a, &a});
     };
     add("BT-1", "Invoice Number", Kind::Words, inv.number);
     add("BT-2", "Issue date", Kind::Date, inv.issueDate);
@@ -68,7 +68,7 @@ std::vector<Spec> termsOf(const Invoice& inv) {
     amount("BT-110", "Total VAT", inv.totals.vatTotal);
     amount("BT-112", "Total with VAT", inv.totals.withVat);
     amount("BT-115", "Amount due", inv.totals.payable);
-    return specs;
+    return terms;
 }
 
 bool isDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
@@ -356,7 +356,7 @@ PdfComparison notComparable(const Invoice& invoice, std::string reason, std::str
     c.comparable = false;
     c.reason = std::move(reason);
     c.detail = std::move(detail);
-    for (const Spec& s : termsOf(invoice)) {
+    for (const TermToFind& s : termsOf(invoice)) {
         ComparedTerm term;
         term.id = s.id;
         term.name = s.name;
@@ -373,7 +373,7 @@ PdfComparison comparePdfText(const Invoice& invoice, const PdfText& text) {
     const bool credit = invoice.kind == InvoiceKind::CreditNote;
     PdfComparison c;
     c.comparable = true;
-    for (const Spec& s : termsOf(invoice)) {
+    for (const TermToFind& s : termsOf(invoice)) {
         ComparedTerm term;
         term.id = s.id;
         term.name = s.name;
