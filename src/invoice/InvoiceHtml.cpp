@@ -81,8 +81,36 @@ void appendEscaped(std::string& out, std::string_view text) {
     out.append(text, run, text.size() - run);
 }
 
+// A value longer than this is shown cut, with a mark: a hostile document's
+// megabyte of name would otherwise take Qt minutes and a thousand pages to lay
+// out, on the first page the window shows at once.
+constexpr std::size_t kMaxShownBytes = 4000;
+constexpr std::string_view kCutMark = " [\u2026]";
+
+// The part of a value that is shown: all of it, or its first kMaxShownBytes
+// cut at a character boundary.
+std::string_view shownPart(std::string_view text) {
+    if (text.size() <= kMaxShownBytes) return text;
+    std::size_t end = kMaxShownBytes;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;  // not inside a UTF-8 sequence
+    return text.substr(0, end);
+}
+
+// Escaped and cut as shownPart says, with the mark when cut.
+void appendShown(std::string& out, std::string_view text) {
+    const std::string_view shown = shownPart(text);
+    appendEscaped(out, shown);
+    if (shown.size() < text.size()) out.append(kCutMark);
+}
+
 // Escaped, with line breaks kept (notes and terms are often written over several lines).
-void appendEscapedLines(std::string& out, std::string_view text) {
+void appendEscapedLines(std::string& out, std::string_view whole) {
+    const std::string_view text = shownPart(whole);
+    if (text.size() < whole.size()) {
+        appendEscapedLines(out, text);
+        out.append(kCutMark);
+        return;
+    }
     std::size_t start = 0;
     while (true) {
         const std::size_t nl = text.find('\n', start);
@@ -198,7 +226,7 @@ public:
     }
 
     void raw(std::string_view html) { out.append(html); }
-    void text(std::string_view t) { appendEscaped(out, t); }
+    void text(std::string_view t) { appendShown(out, t); }
     void label(std::string_view english) { appendEscaped(out, tr(english)); }
 
     // A grey label and a colon before a value.

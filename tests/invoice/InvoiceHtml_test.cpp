@@ -270,3 +270,23 @@ TEST(DeclarationHtml, ShowsPartiesPeriodGridAmountsAndFlags) {
     EXPECT_EQ(occurrences(r.html, ">Yes<"), 2u);  // the flag and its declaration row
     EXPECT_EQ(occurrences(r.html, ">No<"), 3u);
 }
+
+TEST(InvoiceHtml, AnOverlongValueIsShownCutWithAMark) {
+    // A megabyte of name would take Qt minutes to lay out: its first 4000
+    // bytes are shown, cut at a character boundary, and marked as cut.
+    std::string name;
+    while (name.size() < 100000) name += "\xC3\xA9t\xC3\xA9 ";  // "été ": two-byte characters
+    const std::string xml = std::string(kHead) + "<cbc:InvoiceTypeCode>380</cbc:InvoiceTypeCode>";
+    std::string body = kBody;
+    body.replace(body.find("<cbc:Name>Paper</cbc:Name>"), 26, "<cbc:Name>" + name + "</cbc:Name>");
+    const Parsed p = parse(xml + body);
+    const std::string html = invoiceHtml(p.model, {}).html;
+    const std::size_t at = html.find("\xC3\xA9t\xC3\xA9 ");
+    ASSERT_NE(at, std::string::npos);
+    const std::size_t mark = html.find(" [\xE2\x80\xA6]", at);
+    ASSERT_NE(mark, std::string::npos);
+    EXPECT_LE(mark - at, 4000u);
+    EXPECT_GT(mark - at, 3990u);
+    EXPECT_NE(static_cast<unsigned char>(html[mark - 1]) & 0xC0, 0x80u) << "never inside a character";
+    EXPECT_LT(html.size(), 40000u);
+}

@@ -48,6 +48,10 @@ const char* const kWaiting = "Preparing the document ...";
 
 // Lines laid out for the first page shown at once.
 constexpr std::size_t kFirstPageLines = 100;
+// Lines laid out at the most: Qt keeps about 20 KB a table row while it lays
+// the document out, so 20 000 lines take close to a gigabyte. A longer
+// (or hostile) invoice lists its first 20 000 lines and says so under them.
+constexpr std::size_t kMostLines = 20000;
 // How long after the last edit the readable document follows the text.
 constexpr int kRefreshDelayMs = 400;
 
@@ -218,7 +222,7 @@ void TForm1::showReadable() {
         readableDone_ = generation;
         return;
     }
-    request.lineLimit = std::numeric_limits<std::size_t>::max();
+    request.lineLimit = kMostLines;
     startReadableRendering(std::move(request));
 }
 
@@ -288,14 +292,14 @@ void TForm1::refreshReadable() {
     // next print, export or switch lays it out.
     if (paneSource_ != PaneSource::Rendered) return;
     forgetReadable();
-    startReadableRendering(readableRequest(std::numeric_limits<std::size_t>::max()));
+    startReadableRendering(readableRequest(kMostLines));
 }
 
 std::shared_ptr<const std::string> TForm1::wholeReadablePdf() {
     if (readablePdf_ && readableDone_ == readableGeneration_) return readablePdf_;
     if (!readableCancel_) {
         forgetReadable();
-        startReadableRendering(readableRequest(std::numeric_limits<std::size_t>::max()));
+        startReadableRendering(readableRequest(kMostLines));
     }
     const std::uint64_t generation = readableGeneration_;
     {
