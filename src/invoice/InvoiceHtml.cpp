@@ -37,7 +37,7 @@ constexpr std::string_view kTexts[] = {
     "No.", "Description", "Quantity", "Unit", "Unit price", "VAT %", "Net amount", "Seller's item ID",
     "Buyer's item ID", "Standard item ID", "Classification", "Country of origin", "Note", "Period", "Allowance",
     "Charge", "Order line", "Object", "Base quantity", "Gross price", "Price discount", "VAT category",
-    "Only the first %1 of %2 lines are listed.",
+    "Only the first %1 of %2 lines are listed.", "%1 more not shown.",
     // allowances, charges, totals and VAT
     "Allowances and charges", "Base amount", "Sum of lines", "Allowances", "Charges", "Total without VAT", "Total VAT",
     "Total with VAT", "Prepaid amount", "Rounding", "Amount due", "VAT in accounting currency", "VAT breakdown",
@@ -201,6 +201,17 @@ std::string withArgs(std::string text, std::string_view first, std::string_view 
     return text;
 }
 
+// Entries of a repeated group listed at the most (notes, attachments, VAT
+// rows, a line's classifications, …): real documents stay far below, and a
+// hostile one with a hundred thousand notes would otherwise hold up the first
+// page the window lays out at once. What is left out is said (moreNotShown).
+constexpr std::size_t kMostEntries = 100;
+
+template <class T>
+std::span<const T> capped(const std::vector<T>& all) {
+    return std::span<const T>(all.data(), std::min(all.size(), kMostEntries));
+}
+
 // The page being written: the output, the labels in the interface language,
 // and whether a value that is no number was met (its hint closes the page).
 class Page {
@@ -328,6 +339,16 @@ private:
     Language language_;
     std::unordered_map<std::string_view, std::string> labels_;
 };
+
+// Says how many entries of a group capped() left out, when it left any out.
+void moreNotShown(Page& p, std::size_t total) {
+    if (total <= kMostEntries) return;
+    p.raw("<p style=\"margin-top:0; ");
+    p.raw(kSmallStyle);
+    p.raw("\">");
+    p.text(withArgs(p.tr("%1 more not shown."), std::to_string(total - kMostEntries)));
+    p.raw("</p>");
+}
 
 // ---- key and value rows ----
 
@@ -463,7 +484,7 @@ void party(Page& p, std::string_view heading, const PartyTerms& t, bool prominen
     if (t.legalRegistration) f.identifier("Legal registration", *t.legalRegistration);
     if (t.legalInfo) f.text("Legal information", *t.legalInfo);
     if (t.identifiers)
-        for (const Identifier& id : *t.identifiers) f.identifier("Identifier", id);
+        for (const Identifier& id : capped(*t.identifiers)) f.identifier("Identifier", id);
     if (t.identifier) f.identifier("Identifier", *t.identifier);
     if (t.contact && (has(t.contact->name) || has(t.contact->telephone) || has(t.contact->email))) {
         f.row("Contact");
@@ -663,7 +684,7 @@ void references(Page& p, const Invoice& inv) {
         p.identifier(inv.invoicedObject);
     }
     value("Accounting reference", inv.buyerAccountingReference);
-    for (const PrecedingInvoice& pi : inv.precedingInvoices) {
+    for (const PrecedingInvoice& pi : capped(inv.precedingInvoices)) {
         if (!has(pi.number) && !has(pi.issueDate)) continue;
         item("Preceding invoice");
         p.text(pi.number.text);
@@ -702,7 +723,7 @@ void lineDetails(Page& p, const InvoiceLine& l, std::string_view currency) {
         p.labelColon("Standard item ID");
         p.identifier(it.standardId);
     }
-    for (const Classification& c : it.classifications) {
+    for (const Classification& c : capped(it.classifications)) {
         if (!has(c)) continue;
         sep();
         p.labelColon("Classification");
@@ -722,7 +743,7 @@ void lineDetails(Page& p, const InvoiceLine& l, std::string_view currency) {
         const std::string_view name = countryName(it.originCountry.text, p.language());
         p.text(name.empty() ? it.originCountry.text : name);
     }
-    for (const ItemAttribute& a : it.attributes) {
+    for (const ItemAttribute& a : capped(it.attributes)) {
         if (!has(a.name) && !has(a.value)) continue;
         sep();
         if (has(a.name)) {
@@ -749,7 +770,7 @@ void lineDetails(Page& p, const InvoiceLine& l, std::string_view currency) {
         }
     }
     for (const auto* list : {&l.allowances, &l.charges})
-        for (const LineAllowanceCharge& ac : *list) {
+        for (const LineAllowanceCharge& ac : capped(*list)) {
             sep();
             p.labelColon(ac.charge ? "Charge" : "Allowance");
             bool text = false;
@@ -918,7 +939,7 @@ void documentAllowances(Page& p, const Invoice& inv, std::string_view currency) 
     p.label("Allowances and charges");
     p.raw("</p><table width=\"100%\" cellspacing=\"0\" cellpadding=\"1\">");
     for (const auto* list : {&inv.allowances, &inv.charges})
-        for (const AllowanceCharge& ac : *list) {
+        for (const AllowanceCharge& ac : capped(*list)) {
             p.raw("<tr><td valign=\"top\">");
             p.raw("<span style=\"color:#555555\">");
             p.label(ac.charge ? "Charge" : "Allowance");
@@ -982,7 +1003,7 @@ void vatBreakdown(Page& p, const Invoice& inv, std::string_view currency) {
     p.label("VAT amount");
     currencyUnder(p, currency);
     p.raw("</td></tr></thead>");
-    for (const VatBreakdown& b : inv.vatBreakdown) {
+    for (const VatBreakdown& b : capped(inv.vatBreakdown)) {
         p.raw("<tr><td>");
         if (has(b.category)) p.code(b.category.text, vatCategoryName(b.category.text, p.language()));
         p.raw("</td><td align=\"right\" class=\"n\">");
@@ -1011,6 +1032,7 @@ void vatBreakdown(Page& p, const Invoice& inv, std::string_view currency) {
         }
     }
     p.raw("</table>");
+    moreNotShown(p, inv.vatBreakdown.size());
 }
 
 // Sum of lines − allowances + charges = without VAT; + VAT = with VAT;
@@ -1105,7 +1127,7 @@ void payment(Page& p, const Invoice& inv) {
     if (inv.payments.empty() && !has(inv.dueDate) && !has(inv.paymentTerms) && !creditor) return;
     open();
     Facts f(p, "");
-    for (const PaymentInstructions& pi : inv.payments) {
+    for (const PaymentInstructions& pi : capped(inv.payments)) {
         if (has(pi.meansCode) || has(pi.meansText)) {
             f.row("Payment means");
             bool text = false;
@@ -1119,7 +1141,7 @@ void payment(Page& p, const Invoice& inv) {
                 p.text(pi.meansText.text);
             }
         }
-        for (const CreditTransfer& ct : pi.transfers) {
+        for (const CreditTransfer& ct : capped(pi.transfers)) {
             if (has(ct.account)) {
                 const std::string grouped = groupIban(ct.account.text);
                 f.row(compactIban(ct.account.text).empty() ? "Account number" : "IBAN");
@@ -1153,12 +1175,13 @@ void payment(Page& p, const Invoice& inv) {
         appendEscapedLines(p.out, inv.paymentTerms.text);
     }
     f.close();
+    moreNotShown(p, inv.payments.size());
     if (any) p.raw("</td></tr></table>");
 }
 
 void notesAndDocuments(Page& p, const Invoice& inv) {
     bool notes = false;
-    for (const Value& n : inv.notes) {
+    for (const Value& n : capped(inv.notes)) {
         if (!has(n)) continue;
         if (!notes) {
             p.raw("<p style=\"margin-top:8px; margin-bottom:2px; font-weight:bold\">");
@@ -1170,8 +1193,9 @@ void notesAndDocuments(Page& p, const Invoice& inv) {
         appendEscapedLines(p.out, n.text);
         p.raw("</p>");
     }
+    moreNotShown(p, inv.notes.size());
     bool docs = false;
-    for (const SupportingDocument& d : inv.documents) {
+    for (const SupportingDocument& d : capped(inv.documents)) {
         const bool file = (d.attachment.filename && !d.attachment.filename->empty()) ||
                           (d.attachment.mimeCode && !d.attachment.mimeCode->empty());
         if (!has(d.reference) && !has(d.description) && !has(d.uri) && !file) continue;
@@ -1205,6 +1229,7 @@ void notesAndDocuments(Page& p, const Invoice& inv) {
         p.raw("</td></tr>");
     }
     if (docs) p.raw("</table>");
+    moreNotShown(p, inv.documents.size());
 }
 
 void closing(Page& p, const Invoice& inv) {

@@ -290,3 +290,14 @@ TEST(InvoiceHtml, AnOverlongValueIsShownCutWithAMark) {
     EXPECT_NE(static_cast<unsigned char>(html[mark - 1]) & 0xC0, 0x80u) << "never inside a character";
     EXPECT_LT(html.size(), 40000u);
 }
+
+TEST(InvoiceHtml, ARepeatedGroupListsAHundredEntriesAndSaysHowManyMore) {
+    std::string notes;
+    for (int k = 1; k <= 150; ++k) notes += "<cbc:Note>note number " + std::to_string(k) + ".</cbc:Note>";
+    const Parsed p = parse(std::string(kHead) + "<cbc:InvoiceTypeCode>380</cbc:InvoiceTypeCode>" + notes + kBody);
+    ASSERT_EQ(p.model.notes.size(), 150u);
+    const std::string html = invoiceHtml(p.model, {}).html;
+    EXPECT_NE(html.find("note number 100."), std::string::npos);
+    EXPECT_EQ(html.find("note number 101."), std::string::npos);
+    EXPECT_NE(html.find("50 more not shown."), std::string::npos);
+}
