@@ -406,6 +406,8 @@ bool isVatCountryPrefix(std::string_view twoLetters) {
     return twoLetters == "EL" || inCodeList(CodeList::Country, twoLetters);
 }
 
+std::span<const std::string_view> attachmentMimeCodes() { return kMimeCodes; }
+
 bool isAttachmentMimeCode(std::string_view mimeCode) {
     return std::find(std::begin(kMimeCodes), std::end(kMimeCodes), mimeCode) != std::end(kMimeCodes);
 }

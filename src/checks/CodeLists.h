@@ -38,5 +38,6 @@ bool isVatCountryPrefix(std::string_view twoLetters);
 
 // The mime codes an attachment (BT-125) may have.
 bool isAttachmentMimeCode(std::string_view mimeCode);
+std::span<const std::string_view> attachmentMimeCodes();  // sorted, byte order
 
 } // namespace kivora

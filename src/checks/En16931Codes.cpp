@@ -30,15 +30,7 @@ template <UblName Parent>
 bool underWithScheme(const RuleDocument& d, El e) { return parentIs(d, e, cac(Parent)) && d.hasAttribute(e, "schemeID"); }
 
 bool amountWithCurrency(const RuleDocument& d, El e) {
-    if (d.ns(e) != Ns::Cbc) return false;
-    switch (d.name(e)) {
-    case Amount: case BaseAmount: case PriceAmount: case TaxAmount: case TaxableAmount: case LineExtensionAmount:
-    case TaxExclusiveAmount: case TaxInclusiveAmount: case AllowanceTotalAmount: case ChargeTotalAmount:
-    case PrepaidAmount: case PayableRoundingAmount: case PayableAmount:
-        return true;
-    default:
-        return false;
-    }
+    return isAmountElement(d, e);
 }
 
 bool quantityWithUnit(const RuleDocument& d, El e) {

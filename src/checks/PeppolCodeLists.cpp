@@ -1,5 +1,7 @@
 #include "checks/PeppolCodeLists.h"
 
+#include "checks/CodeLists.h"
+
 #include <algorithm>
 
 namespace kivora {
@@ -7,33 +9,9 @@ namespace kivora {
 namespace {
 
 // PEPPOL BIS Billing 3.0, release 3.0.19.
-// mime codes an attachment may have (a subset of IANA) (6 codes)
-constexpr std::string_view kMimeCodes[] = {
-    "application/pdf", "application/vnd.oasis.opendocument.spreadsheet",
-    "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet", "image/jpeg", "image/png", "text/csv",
-};
 // UNCL 2005 subset: invoice period description codes (3 codes)
 constexpr std::string_view kInvoicePeriodCodes[] = {
     "3", "35", "432",
-};
-// UNCL 5189 subset: allowance reason codes (19 codes)
-constexpr std::string_view kAllowanceReasons[] = {
-    "100", "102", "103", "104", "105", "41", "42", "60", "62", "63", "64", "65", "66", "67", "68", "70", "71", "88",
-    "95",
-};
-// UNCL 7161: charge reason codes (178 codes)
-constexpr std::string_view kChargeReasons[] = {
-    "AA", "AAA", "AAC", "AAD", "AAE", "AAF", "AAH", "AAI", "AAS", "AAT", "AAV", "AAY", "AAZ", "ABA", "ABB", "ABC",
-    "ABD", "ABF", "ABK", "ABL", "ABN", "ABR", "ABS", "ABT", "ABU", "ACF", "ACG", "ACH", "ACI", "ACJ", "ACK", "ACL",
-    "ACM", "ACS", "ADC", "ADE", "ADJ", "ADK", "ADL", "ADM", "ADN", "ADO", "ADP", "ADQ", "ADR", "ADT", "ADW", "ADY",
-    "ADZ", "AEA", "AEB", "AEC", "AED", "AEF", "AEH", "AEI", "AEJ", "AEK", "AEL", "AEM", "AEN", "AEO", "AEP", "AES",
-    "AET", "AEU", "AEV", "AEW", "AEX", "AEY", "AEZ", "AJ", "AU", "CA", "CAB", "CAD", "CAE", "CAF", "CAI", "CAJ",
-    "CAK", "CAL", "CAM", "CAN", "CAO", "CAP", "CAQ", "CAR", "CAS", "CAT", "CAU", "CAV", "CAW", "CAX", "CAY", "CAZ",
-    "CD", "CG", "CS", "CT", "DAB", "DAC", "DAD", "DAF", "DAG", "DAH", "DAI", "DAJ", "DAK", "DAL", "DAM", "DAN", "DAO",
-    "DAP", "DAQ", "DL", "EG", "EP", "ER", "FAA", "FAB", "FAC", "FC", "FH", "FI", "GAA", "HAA", "HD", "HH", "IAA",
-    "IAB", "ID", "IF", "IR", "IS", "KO", "L1", "LA", "LAA", "LAB", "LF", "MAE", "MI", "ML", "NAA", "OA", "PA", "PAA",
-    "PC", "PL", "PRV", "RAB", "RAC", "RAD", "RAF", "RE", "RF", "RH", "RV", "SA", "SAA", "SAD", "SAE", "SAI", "SG",
-    "SH", "SM", "SU", "TAB", "TAC", "TT", "TV", "V1", "V2", "WH", "XAA", "YY", "ZZZ",
 };
 // ISO 4217 currency codes (178 codes)
 constexpr std::string_view kCurrencies[] = {
@@ -65,9 +43,11 @@ constexpr std::string_view kEas[] = {
 
 std::span<const std::string_view> peppolCodeListEntries(PeppolCodeList list) {
     switch (list) {
-    case PeppolCodeList::MimeCode: return kMimeCodes;
-    case PeppolCodeList::AllowanceReason: return kAllowanceReasons;
-    case PeppolCodeList::ChargeReason: return kChargeReasons;
+    // The release's mime codes and allowance and charge reasons are the
+    // EN 16931 artefacts' own lists, code for code: one table each.
+    case PeppolCodeList::MimeCode: return attachmentMimeCodes();
+    case PeppolCodeList::AllowanceReason: return codeListEntries(CodeList::AllowanceReason);
+    case PeppolCodeList::ChargeReason: return codeListEntries(CodeList::ChargeReason);
     case PeppolCodeList::InvoicePeriodCode: return kInvoicePeriodCodes;
     case PeppolCodeList::Currency: return kCurrencies;
     case PeppolCodeList::Eas: return kEas;

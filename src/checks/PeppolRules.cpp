@@ -149,15 +149,7 @@ bool buyerParty(const RuleDocument& d, El e) { return parentIs(d, e, cac(Account
 bool sellerParty(const RuleDocument& d, El e) { return parentIs(d, e, cac(AccountingSupplierParty)); }
 
 bool isAmount(const RuleDocument& d, El e) {
-    if (d.ns(e) != Ns::Cbc) return false;
-    switch (d.name(e)) {
-    case Amount: case BaseAmount: case PriceAmount: case TaxAmount: case TaxableAmount: case LineExtensionAmount:
-    case TaxExclusiveAmount: case TaxInclusiveAmount: case AllowanceTotalAmount: case ChargeTotalAmount:
-    case PrepaidAmount: case PayableRoundingAmount: case PayableAmount:
-        return true;
-    default:
-        return false;
-    }
+    return isAmountElement(d, e);
 }
 // R051 leaves out the VAT total without breakdown (the one in the accounting currency).
 bool amountInDocumentCurrency(const RuleDocument& d, El e) {

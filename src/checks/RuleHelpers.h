@@ -52,6 +52,20 @@ inline std::optional<bool> indicator(const RuleDocument& d, El e) {
     return std::nullopt;
 }
 // cac:AllowanceCharge[cbc:ChargeIndicator = true()] / [… = false()]
+// A UBL amount element (cbc:…Amount that carries a currencyID).
+inline bool isAmountElement(const RuleDocument& d, El e) {
+    if (d.ns(e) != Ns::Cbc) return false;
+    switch (d.name(e)) {
+    case UblName::Amount: case UblName::BaseAmount: case UblName::PriceAmount: case UblName::TaxAmount:
+    case UblName::TaxableAmount: case UblName::LineExtensionAmount: case UblName::TaxExclusiveAmount:
+    case UblName::TaxInclusiveAmount: case UblName::AllowanceTotalAmount: case UblName::ChargeTotalAmount:
+    case UblName::PrepaidAmount: case UblName::PayableRoundingAmount: case UblName::PayableAmount:
+        return true;
+    default:
+        return false;
+    }
+}
+
 inline bool isCharge(const RuleDocument& d, El ac) { return indicator(d, d.child(ac, cbc(UblName::ChargeIndicator))) == true; }
 inline bool isAllowance(const RuleDocument& d, El ac) {
     return indicator(d, d.child(ac, cbc(UblName::ChargeIndicator))) == false;

@@ -4,6 +4,7 @@
 
 #include <mupdf/fitz.h>
 
+#include "pdf/FzCall.h"
 #include "pdf/FzLocks.h"
 
 #include <algorithm>
@@ -18,21 +19,6 @@ const char* const LibraryVersion = FZ_VERSION;
 
 namespace {
 
-// Runs one library call under fz_try. On a library error it returns false and
-// gives MuPDF's message. The C++ exception is thrown by the caller, after
-// MuPDF has unwound its own stack. Kept out of line, and the calls passed in
-// own nothing with a destructor, so the library's longjmp skips no C++ clean-up.
-template <class Call>
-[[gnu::noinline]] bool fzCall(fz_context* ctx, std::string& error, Call&& call) {
-    volatile bool failed = false;
-    fz_try(ctx) { call(); }
-    fz_catch(ctx) { failed = true; }
-    if (failed) {
-        const char* message = fz_caught_message(ctx);
-        error = message && *message ? message : "unknown library error";
-    }
-    return !failed;
-}
 
 void ignoreWarning(void*, const char*) {}
 

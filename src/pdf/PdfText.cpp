@@ -4,6 +4,7 @@
 
 #include <mupdf/fitz.h>
 
+#include "pdf/FzCall.h"
 #include "pdf/FzLocks.h"
 
 #include <algorithm>
@@ -12,20 +13,6 @@ namespace kivora {
 
 namespace {
 
-// One library call under fz_try, as the wrapper makes them: false and
-// MuPDF's message on a library error. Kept out of line, and the calls passed
-// in own nothing with a destructor, so the library's longjmp skips no C++ clean-up.
-template <class Call>
-[[gnu::noinline]] bool fzCall(fz_context* ctx, std::string& error, Call&& call) {
-    volatile bool failed = false;
-    fz_try(ctx) { call(); }
-    fz_catch(ctx) { failed = true; }
-    if (failed) {
-        const char* message = fz_caught_message(ctx);
-        error = message && *message ? message : "unknown library error";
-    }
-    return !failed;
-}
 
 void ignoreMessage(void*, const char*) {}
 

@@ -212,6 +212,10 @@ public:
     std::function<bool(const std::string&)> openWithDesktop;
     // The PDF the preview shows, as bytes (the attachment, or the PDF file opened itself).
     std::optional<std::string> shownPdf();  // the bytes of the PDF the preview shows
+    // A PDF's name from the save dialog, ".pdf" added to a bare name (and a
+    // file of that name only replaced when the user says so); none when cancelled.
+    std::optional<std::string> choosePdfName(const std::string& title, const std::string& filter,
+                                             const std::string& suggested);
 
     // What the preview shows: nothing, the document's PDF copy, the document
     // as read from its data (the readable invoice), or a PDF file opened itself.

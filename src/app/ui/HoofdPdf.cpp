@@ -123,15 +123,22 @@ void TForm1::SB_ExtractPDFClick() {
     // than after a name was chosen.
     const std::optional<std::string> pdf = shownPdf();
     if (!pdf || pdf->empty()) throw std::runtime_error(Vertaal(kNoPdf));
-    const auto chosen = prompts().chooseSaveFile(std::string(), std::string(), SaveDialog1FileName);
-    if (!chosen) return;
+    const std::optional<std::string> target = choosePdfName(std::string(), std::string(), SaveDialog1FileName);
+    if (!target) return;
+    SaveDialog1FileName = *target;
+    writeExtractedPdf(*pdf, *target);
+}
+
+std::optional<std::string> TForm1::choosePdfName(const std::string& title, const std::string& filter,
+                                                 const std::string& suggested) {
+    const auto chosen = prompts().chooseSaveFile(title, filter, suggested);
+    if (!chosen) return std::nullopt;
     const std::string target = withPdfExtension(*chosen);
     // The dialog asked about the name as typed; the name with ".pdf" is asked about here.
     if (target != *chosen && std::filesystem::exists(target) &&
         !prompts().confirmDefaultNo(Vertaal(kReplaceExisting) + "\r\r" + target))
-        return;
-    SaveDialog1FileName = target;
-    writeExtractedPdf(*pdf, target);
+        return std::nullopt;
+    return target;
 }
 
 } // namespace kivora

@@ -28,7 +28,6 @@
 #include <QToolButton>
 
 #include <filesystem>
-#include <map>
 
 namespace kivora {
 
@@ -43,7 +42,6 @@ const char* const kPageOfPages = "page %1 of %2";
 const char* const kNothingToPrint = "There is nothing to print.";
 const char* const kNothingToExport = "This document has no readable form to export.";
 const char* const kExportTitle = "Export as PDF";
-const char* const kReplaceExisting = "This file already exists. Replace it?";
 const char* const kWaiting = "Preparing the document ...";
 
 // Lines laid out for the first page shown at once.
@@ -65,13 +63,12 @@ std::string pdfNameFor(const std::string& documentPath) {
 } // namespace
 
 // What one rendering needs, copied so that a worker thread shares nothing
-// with the window: the tree (or, after edits, the text to parse), the
-// language and the labels' translation of the moment.
+// with the window: the tree (or, after edits, the text to parse) and the
+// interface language of the moment.
 struct ReadableRequest {
     std::shared_ptr<const XmlTree> tree;
     std::shared_ptr<const std::string> text;  // parsed when tree is null
     Language language = Language::En;
-    std::map<std::string, std::string> labels;  // translations asked so far on the GUI thread
     std::string appDir;
     std::string languageCode;
     QString pageOfPages;
@@ -92,29 +89,23 @@ namespace {
 ReadableResult renderReadable(const ReadableRequest& request, const std::atomic<bool>* cancel,
                               const HtmlPdfProgress& progress) {
     std::shared_ptr<const XmlTree> tree = request.tree;
-    if (!tree) {
-        auto parsed = std::make_shared<XmlTree>();
-        *parsed = XmlTree::parse(request.text ? std::string_view(*request.text) : std::string_view());
-        tree = std::move(parsed);
-    }
-    // Labels: the ones known on the GUI thread, others from the language file
-    // through a translator of this rendering's own.
-    auto labels = request.labels;
+    if (!tree)
+        tree = std::make_shared<const XmlTree>(
+            XmlTree::parse(request.text ? std::string_view(*request.text) : std::string_view()));
+    // The labels come from the language file through a translator of this
+    // rendering's own (the window's is not for other threads); the HTML
+    // builder asks for each label once.
     Translator translator;
     std::string code = request.languageCode;
     HtmlOptions options;
     options.language = request.language;
     options.lineLimit = request.lineLimit;
     options.translate = [&](const std::string& text) {
-        if (auto it = labels.find(text); it != labels.end()) return it->second;
-        std::string answer;
         try {
-            answer = translator.translate(request.appDir, code, text);
+            return translator.translate(request.appDir, code, text);
         } catch (const std::exception&) {
-            answer = text;
+            return text;
         }
-        labels.emplace(text, answer);
-        return answer;
     };
     std::optional<ReadableHtml> html = readableHtml(*tree, options);
     ReadableResult result;
@@ -368,17 +359,9 @@ void TForm1::MI_ExportPdfClick() {
     if (!document_.tree) throw std::runtime_error(Vertaal(kNothingToExport));
     const std::shared_ptr<const std::string> bytes = wholeReadablePdf();
     if (!bytes) throw std::runtime_error(Vertaal(kNothingToExport));
-    const auto chosen = prompts().chooseSaveFile(Vertaal(kExportTitle), "PDF (*.pdf)", pdfNameFor(document_.path));
-    if (!chosen) return;
-    std::string target = *chosen;
-    const std::filesystem::path path(target);
-    if (!path.filename().has_extension() || path.filename().extension() == ".") {
-        target += ".pdf";
-        // The dialog asked about the name as typed; the name with ".pdf" is asked about here.
-        if (std::filesystem::exists(target) && !prompts().confirmDefaultNo(Vertaal(kReplaceExisting) + "\r\r" + target))
-            return;
-    }
-    saveUserFile(target, *bytes);
+    const std::optional<std::string> target =
+        choosePdfName(Vertaal(kExportTitle), "PDF (*.pdf)", pdfNameFor(document_.path));
+    if (target) saveUserFile(*target, *bytes);
 }
 
 } // namespace kivora
