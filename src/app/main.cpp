@@ -33,8 +33,8 @@ const char* const kUsage =
     "                                          (compact; --pretty: indented)\n"
     "       kivora --screenshot OUT.png FILE [--first-paint] [--lang XX]\n"
     "                                          open FILE, render the window, save it as a PNG; with\n"
-    "                                          --first-paint as first painted, without waiting for\n"
-    "                                          the work that goes on after it\n"
+    "                                          --first-paint as first painted, before the work that\n"
+    "                                          follows the first paint has started\n"
     "       kivora --dump-model FILE           print FILE's invoice as its EN 16931 business terms in JSON\n"
     "       kivora --extract-pdf FILE OUT.pdf  save the PDF embedded in FILE as OUT.pdf\n"
     "       kivora --export-pdf FILE OUT.pdf [--lang XX]\n"
@@ -55,13 +55,15 @@ int usageError(const std::string& message) {
 }
 
 // Builds the window offscreen, opens the file through the start-up path, lets it paint.
-std::unique_ptr<TForm1> openOffscreen(const std::string& file, const std::string& language, ScriptedPrompts*& prompts) {
+std::unique_ptr<TForm1> openOffscreen(const std::string& file, const std::string& language, ScriptedPrompts*& prompts,
+                                      bool firstPaintOnly = false) {
     auto scripted = std::make_unique<ScriptedPrompts>();
     prompts = scripted.get();
     TForm1Options options;
     options.persistSettings = false;
     options.startupArgument = file;
     options.language = language;
+    options.holdWorkAfterPaint = firstPaintOnly;
     auto form = std::make_unique<TForm1>(std::move(scripted), options);
     form->show();
     QApplication::processEvents();
@@ -112,7 +114,7 @@ int runHeadless(int argc, char** argv, const std::vector<std::string>& args) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ScriptedPrompts* prompts = nullptr;
-    auto form = openOffscreen(file, parsed.language, prompts);
+    auto form = openOffscreen(file, parsed.language, prompts, parsed.firstPaint);
     // Every headless command looks at the finished window, except a screenshot
     // of the first paint.
     if (!parsed.firstPaint) form->backgroundWork().waitUntilIdle();

@@ -181,8 +181,20 @@ std::string readFileBytes(const std::filesystem::path& path) {
     const FileDescriptor file = openFileForReading(path);
     struct stat st {};
     if (::fstat(file.get(), &st) != 0) fail("read file", path, errno);
+    // Read straight into the string at the size the file has now; a file that
+    // grows meanwhile goes on in pieces, one that shrinks is cut to what came.
     std::string bytes;
-    if (st.st_size > 0) bytes.reserve(static_cast<std::size_t>(st.st_size));
+    std::size_t have = 0;
+    if (st.st_size > 0) {
+        bytes.resize(static_cast<std::size_t>(st.st_size));  // openFileForReading refused a file too large
+        while (have < bytes.size()) {
+            const std::size_t got = readSome(file.get(), bytes.data() + have, bytes.size() - have, path);
+            if (got == 0) break;
+            have += got;
+        }
+        bytes.resize(have);
+        if (have < static_cast<std::size_t>(st.st_size)) return bytes;
+    }
     char buffer[1 << 16];
     while (const std::size_t got = readSome(file.get(), buffer, sizeof buffer, path)) {
         if (bytes.size() + got > kMaxFileBytes) throw FileRefused(FileRefused::Reason::TooLarge, path);

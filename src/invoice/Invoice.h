@@ -356,6 +356,9 @@ struct Invoice {
     std::vector<VatBreakdown> vatBreakdown;           // BG-23
     std::vector<SupportingDocument> documents;        // BG-24
     std::vector<InvoiceLine> lines;                   // BG-25
+    // The BG-25 elements in the document: more than lines.size() when the
+    // reading was asked for the first lines only.
+    std::size_t lineCount = 0;
 
     std::vector<LeftOutTerm> leftOut;
 
@@ -370,6 +373,8 @@ struct Invoice {
 // namespace), or a PEPPOL envelope (StandardBusinessDocument) holding one;
 // any other document gives kind == InvoiceKind::None. Never throws on content:
 // missing, empty or malformed terms are simply absent or kept as written.
-Invoice readInvoice(const XmlTree& tree);
+// With lineLimit, only that many invoice lines are read (the first ones);
+// lineCount still counts them all.
+Invoice readInvoice(const XmlTree& tree, std::size_t lineLimit = SIZE_MAX);
 
 } // namespace kivora

@@ -839,6 +839,9 @@ void currencyUnder(Page& p, std::string_view currency) {
     p.raw("</span>");
 }
 
+// The invoice's lines, read or not (a reading may stop after the first ones).
+std::size_t linesInDocument(const Invoice& inv) { return std::max(inv.lineCount, inv.lines.size()); }
+
 std::size_t lines(Page& p, const Invoice& inv, std::size_t limit) {
     if (inv.lines.empty()) return 0;
     const std::string_view currency = documentCurrency(inv);
@@ -922,12 +925,12 @@ std::size_t lines(Page& p, const Invoice& inv, std::size_t limit) {
         }
     }
     p.raw("</table>");
-    if (count < inv.lines.size()) {
+    if (const std::size_t all = linesInDocument(inv); count < all) {
         p.raw("<p style=\"margin-top:2px; ");
         p.raw(kSmallStyle);
         p.raw("\">");
         p.text(withArgs(p.tr("Only the first %1 of %2 lines are listed."), std::to_string(count),
-                    std::to_string(inv.lines.size())));
+                    std::to_string(all)));
         p.raw("</p>");
     }
     return count;
@@ -1359,7 +1362,7 @@ std::optional<std::string> belgianStructuredReference(std::string_view reference
 
 ReadableHtml invoiceHtml(const Invoice& invoice, const HtmlOptions& options) {
     ReadableHtml result;
-    result.lineCount = invoice.lines.size();
+    result.lineCount = linesInDocument(invoice);
     Page p(options);
     const std::size_t listed = std::min(options.lineLimit, invoice.lines.size());
     // About 1.2 kB per listed line and a few kB around them.

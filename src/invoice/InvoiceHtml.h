@@ -29,6 +29,9 @@ struct HtmlOptions {
     Translate translate;               // labels; empty: English
     // Invoice lines listed; the first page shown at once lists the first 100.
     std::size_t lineLimit = std::numeric_limits<std::size_t>::max();
+    // When lineLimit leaves lines out, only this many are listed: such a first
+    // page is laid out again whole anyway, so it need not reach past a page or two.
+    std::size_t linesWhenCut = std::numeric_limits<std::size_t>::max();
 };
 
 struct ReadableHtml {

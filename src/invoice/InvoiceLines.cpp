@@ -143,12 +143,13 @@ void readDocumentAllowanceCharges(Reader& r, const Elements& root) {
     }
 }
 
-void readLines(Reader& r, const Elements& root, bool creditNote) {
+void readLines(Reader& r, const Elements& root, bool creditNote, std::size_t limit) {
     const std::vector<NodeIndex> lines = root.all(Ns::Cac, creditNote ? "CreditNoteLine" : "InvoiceLine");
     Invoice& inv = r.invoice();
+    inv.lineCount = lines.size();
     // Built in place: a line is large, and an invoice may have tens of thousands.
-    inv.lines.resize(lines.size());
-    for (std::size_t k = 0; k < lines.size(); ++k) readLine(r, lines[k], creditNote, inv.lines[k]);
+    inv.lines.resize(std::min(limit, lines.size()));
+    for (std::size_t k = 0; k < inv.lines.size(); ++k) readLine(r, lines[k], creditNote, inv.lines[k]);
 }
 
 } // namespace kivora::reading

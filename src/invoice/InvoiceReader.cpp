@@ -551,7 +551,7 @@ std::pair<NodeIndex, InvoiceKind> findDocument(const XmlTree& tree, NodeIndex& e
 
 } // namespace
 
-Invoice readInvoice(const XmlTree& tree) {
+Invoice readInvoice(const XmlTree& tree, std::size_t lineLimit) {
     Invoice inv;
     const auto [root, kind] = findDocument(tree, inv.envelope);
     if (root == kNoNode) {
@@ -585,7 +585,7 @@ Invoice readInvoice(const XmlTree& tree) {
     readDocumentAllowanceCharges(r, top);
     readTaxTotals(r, top);
     readTotals(r, top);
-    readLines(r, top, creditNote);
+    readLines(r, top, creditNote, lineLimit);
     return inv;
 }
 

@@ -22,8 +22,11 @@ bool isDeclarationRoot(const XmlTree& tree) {
 std::optional<ReadableHtml> readableHtml(const XmlTree& tree, const HtmlOptions& options) {
     if (tree.empty()) return std::nullopt;
     if (isDeclarationRoot(tree)) return declarationHtml(readVatConsignment(tree), options);
-    const Invoice invoice = readInvoice(tree);
+    // Lines beyond those listed are counted, not read.
+    Invoice invoice = readInvoice(tree, options.lineLimit);
     if (!invoice.isUbl()) return std::nullopt;
+    if (invoice.lineCount > invoice.lines.size() && options.linesWhenCut < invoice.lines.size())
+        invoice.lines.resize(options.linesWhenCut);
     return invoiceHtml(invoice, options);
 }
 

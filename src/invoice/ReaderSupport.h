@@ -94,7 +94,7 @@ private:
 std::string_view trimXml(std::string_view text);
 
 // The lines (BG-25) of the document; defined in InvoiceLines.cpp.
-void readLines(Reader& r, const Elements& root, bool creditNote);
+void readLines(Reader& r, const Elements& root, bool creditNote, std::size_t limit);
 // Allowances and charges on document level (BG-20, BG-21).
 void readDocumentAllowanceCharges(Reader& r, const Elements& root);
 

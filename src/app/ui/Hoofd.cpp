@@ -33,6 +33,7 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QThreadPool>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -44,6 +45,8 @@ namespace kivora {
 namespace {
 
 const char* const kColourProperty = "kivoraFontColour";
+// How long work queued by an open waits for the window to paint, at the most.
+constexpr int kLongestPaintWaitMs = 500;
 const char* const kNoTempFolder = "No private temporary folder could be made:";
 const char* const kNoHomeFolder = "No home folder was found: the settings are not read or saved.";
 const char* const kForeignConfigFolder =
@@ -515,6 +518,39 @@ void TForm1::useTempFolder(std::shared_ptr<const PrivateFolder> folder) {
     TempDir = folder ? folder->path() : std::string();
     tempFolder_ = folder;
     useTempPdf(document_, std::move(folder), "Temp.PDF");
+}
+
+void TForm1::afterFirstPaint(std::function<void()> start) {
+    if (!paintAwaited_) {
+        start();
+        return;
+    }
+    afterPaint_.push_back(std::move(start));
+    if (afterPaintJob_) return;
+    afterPaintJob_ = background_.started(QStringLiteral("Waiting for the window to paint"));
+    // A window that is not shown never paints: its work starts at the next
+    // turn of the event loop. One that is shown but hidden from sight (minimised,
+    // covered) may not paint either: its work starts a moment later all the same.
+    if (!isVisible()) QTimer::singleShot(0, this, [this] { startWorkAfterPaint(); });
+    else QTimer::singleShot(kLongestPaintWaitMs, this, [this] { startWorkAfterPaint(); });
+}
+
+void TForm1::startWorkAfterPaint() {
+    if (options_.holdWorkAfterPaint || (!paintAwaited_ && afterPaint_.empty())) return;
+    paintAwaited_ = false;
+    std::vector<std::function<void()>> starts = std::exchange(afterPaint_, {});
+    for (auto& start : starts) guard([&] { start(); });
+    // Finished after the work has registered its own jobs: never idle in between.
+    if (afterPaintJob_) background_.finished(std::exchange(afterPaintJob_, 0));
+}
+
+bool TForm1::event(QEvent* event) {
+    const bool handled = QMainWindow::event(event);
+    // The window has just painted what changed: queued work may start, at the
+    // next turn of the event loop so that the painted frame goes out first.
+    if (event->type() == QEvent::UpdateRequest && paintAwaited_)
+        QTimer::singleShot(0, this, [this] { startWorkAfterPaint(); });
+    return handled;
 }
 
 void TForm1::showEvent(QShowEvent* event) {

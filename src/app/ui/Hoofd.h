@@ -27,6 +27,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <vector>
 #include <memory>
 #include <optional>
 #include <string>
@@ -81,6 +82,10 @@ struct TForm1Options {
     std::optional<std::string> startupArgument;
     // Interface language forced by the headless commands (empty: from settings).
     std::string language;
+    // True for a screenshot of the first paint: the work an open starts once the
+    // window has painted (the checks, the PDF comparison, the whole readable
+    // layout) stays queued.
+    bool holdWorkAfterPaint = false;
 };
 
 class TForm1 : public QMainWindow, public PaneHost {
@@ -126,6 +131,10 @@ public:
     // Jobs still running after the first paint; the headless commands wait for
     // them unless they were asked for the first paint.
     BackgroundWork& backgroundWork() { return background_; }
+    // Work an open starts on other threads begins after the window has painted
+    // the document, so that it never delays the first sight of it; outside an
+    // open it begins at once. Queued work counts as pending background work.
+    void afterFirstPaint(std::function<void()> start);
 
     // ---- the panes ----
     PdfPane& pdfPane() { return *pdf_; }
@@ -488,6 +497,7 @@ public:
     QLabel* Label38() const { return updates_->Label38(); }
 
 protected:
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -553,6 +563,11 @@ private:
     bool shown_ = false;
     QWidget* rightSide_ = nullptr;
     BackgroundWork background_;
+    // What waits for the window's paint after an open (see afterFirstPaint).
+    void startWorkAfterPaint();
+    bool paintAwaited_ = false;
+    std::vector<std::function<void()>> afterPaint_;
+    BackgroundWork::Job afterPaintJob_ = 0;
     PaneSource paneSource_ = PaneSource::None;
     bool treeBehindText_ = false;  // the text was edited since document_.tree was parsed from it
     std::uint64_t readableGeneration_ = 0;  // counts the texts the readable document was asked for

@@ -98,10 +98,19 @@ void TForm1::setupChecks() {
 void TForm1::checkOpenedDocument() {
     checkPause_->stop();
     if (checkPauseJob_) background_.finished(std::exchange(checkPauseJob_, 0));
-    if (document_.tree) startChecks(document_.tree, std::string());
-    else if (!document_.text.empty() && document_.kind != DocumentKind::Pdf)
-        startChecks(nullptr, document_.text.toBytes());  // not well-formed: said so, with the reader's message
-    else clearChecks();
+    if (!document_.tree && (document_.text.empty() || document_.kind == DocumentKind::Pdf)) {
+        clearChecks();
+        return;
+    }
+    ++checkGeneration_;  // a check of the previous document is not shown
+    checks_->showChecking();
+    showCheckVerdict();
+    afterFirstPaint([this] {
+        // The document as it is by then (a later open has queued its own check).
+        if (document_.tree) startChecks(document_.tree, std::string());
+        else if (!document_.text.empty() && document_.kind != DocumentKind::Pdf)
+            startChecks(nullptr, document_.text.toBytes());  // not well-formed: said so, with the reader's message
+    });
 }
 
 void TForm1::scheduleChecks() {

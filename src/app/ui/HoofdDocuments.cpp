@@ -100,6 +100,10 @@ void TForm1::openAgreed(const std::string& path) {
     document_ = std::move(next);
     Memo1->refresh();
     refreshWindowTitle();
+    // The checks, the comparison and the rest of the readable document start
+    // once the window shows the new document.
+    afterPaint_.clear();
+    paintAwaited_ = true;
     // A file that does not parse is shown as its own text only, with the
     // reader's message; an empty file shows nothing.
     checkOpenedDocument();  // on a worker thread; a text that does not parse is reported not checked

@@ -73,7 +73,9 @@ void TForm1::showPreviewOfDocument(EmbeddedPdf found) {
         }
     }
     updateSourceChoice();
-    compareWithPdfCopy();  // the PDF copy the document now carries, or none
+    // The PDF copy the document now carries, or none.
+    clearComparison();
+    afterFirstPaint([this] { compareWithPdfCopy(); });
 }
 
 void TForm1::showPdfFile(const std::string& path) {

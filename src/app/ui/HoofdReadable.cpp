@@ -46,6 +46,9 @@ const char* const kWaiting = "Preparing the document ...";
 
 // Lines laid out for the first page shown at once.
 constexpr std::size_t kFirstPageLines = 100;
+// A longer document's first layout lists this many: about two pages' worth,
+// shown while the whole is laid out on a worker.
+constexpr std::size_t kFirstLinesOfLong = 40;
 // Lines laid out at the most: Qt keeps about 20 KB a table row while it lays
 // the document out, so 20 000 lines take close to a gigabyte. A longer
 // (or hostile) invoice lists its first 20 000 lines and says so under them.
@@ -73,6 +76,7 @@ struct ReadableRequest {
     std::string languageCode;
     QString pageOfPages;
     std::size_t lineLimit = std::numeric_limits<std::size_t>::max();
+    std::size_t linesWhenCut = std::numeric_limits<std::size_t>::max();  // see HtmlOptions
 };
 
 struct ReadableResult {
@@ -100,6 +104,7 @@ ReadableResult renderReadable(const ReadableRequest& request, const std::atomic<
     HtmlOptions options;
     options.language = request.language;
     options.lineLimit = request.lineLimit;
+    options.linesWhenCut = request.linesWhenCut;
     options.translate = [&](const std::string& text) {
         try {
             return translator.translate(request.appDir, code, text);
@@ -194,6 +199,7 @@ void TForm1::showReadable() {
     forgetReadable();
     const std::uint64_t generation = readableGeneration_;
     ReadableRequest request = readableRequest(kFirstPageLines);
+    request.linesWhenCut = kFirstLinesOfLong;
     ReadableResult first;
     {
         BusyCursor busy;
@@ -214,7 +220,10 @@ void TForm1::showReadable() {
         return;
     }
     request.lineLimit = kMostLines;
-    startReadableRendering(std::move(request));
+    request.linesWhenCut = kMostLines;
+    afterFirstPaint([this, generation, request = std::move(request)]() mutable {
+        if (generation == readableGeneration_) startReadableRendering(std::move(request));
+    });
 }
 
 void TForm1::startReadableRendering(ReadableRequest request) {

@@ -253,6 +253,11 @@ void PdfPane::showHighlight(int PageIndex, const PdfBox& pageBounds, std::vector
         hBar_->setValue(box.center().x() - client.width() / 2);
     if (vBar_->maximum() > vBar_->minimum() && surface_->height() > client.height())
         vBar_->setValue(box.top() - client.height() / 3);
+    followScrollBars();
+}
+
+void PdfPane::followScrollBars() {
+    const QRect client = holder_->contentsRect();
     if (surface_->width() > client.width()) surface_->move(-hBar_->value(), surface_->y());
     if (surface_->height() > client.height()) surface_->move(surface_->x(), -vBar_->value());
 }
@@ -380,6 +385,9 @@ void PdfPane::pnlHolderResize() {
     if (cbZoom_->currentIndex() == 0) cbZoomChange();
     HolderAdapter holder(holder_);
     pdf_->CenterSurface(surface_, &holder);
+    // A page larger than the pane stays where its scroll bars have it: a pane
+    // made a little narrower or wider does not send the reader back to the top.
+    followScrollBars();
 }
 
 void PdfPane::VScrollBarScroll(int ScrollPos) { surface_->move(surface_->x(), -ScrollPos); }

@@ -149,6 +149,8 @@ private:
     int zoomIndexShown_ = -1;  // the cbZoom item whose zoom the pane last showed
     int highlightPage_ = -1;   // the page the surface's highlights belong to
     void dropHighlight();
+    // The page moved to where the scroll bars stand, on each axis where it is larger than the pane.
+    void followScrollBars();
 };
 
 } // namespace kivora

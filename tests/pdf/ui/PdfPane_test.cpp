@@ -200,6 +200,12 @@ TEST_F(PdfPaneTest, PanningAndScrollingMoveTheSurfaceWithoutRendering) {
     QApplication::processEvents();
     EXPECT_EQ(pictures(), before);
     EXPECT_EQ(f.vsPDF()->size(), QSize(1090, 1410));
+
+    // A pane made narrower or wider keeps the page where the bars have it
+    // (as when the Checks tab's contents change the window's layout).
+    f.pnlHolder()->resize(f.pnlHolder()->width() - 7, f.pnlHolder()->height() - 5);
+    QApplication::processEvents();
+    EXPECT_EQ(f.vsPDF()->pos(), QPoint(-29, -51));
 }
 
 TEST_F(PdfPaneTest, OnlyTheTilesAroundTheViewAreDrawnAndScrollingDrawsTheRest) {
