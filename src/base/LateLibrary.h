@@ -1,9 +1,9 @@
 #pragma once
 // A shared library opened the first time one of its functions is wanted, not
-// when the program starts. The update check's libcurl and libcrypto pull in
-// some thirty libraries (TLS, Kerberos, LDAP, SSH …) whose loading and
-// relocation cost every start several milliseconds, for a check that most
-// runs never make.
+// when the program starts. The update check's libcurl and libcrypto pulled in
+// 26 of the 80 libraries the program loaded (TLS, Kerberos, LDAP, SSH …),
+// whose loading and relocation cost every start about 12 ms of processor
+// time, for a check that most runs never make.
 
 #include <mutex>
 
