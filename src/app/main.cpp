@@ -4,6 +4,7 @@
 #include "app/ui/Snapshot.h"
 #include "base/Files.h"
 #include "base/JsonStream.h"
+#include "base/ui/AfterFirstPaint.h"
 #include "base/ui/Prompts.h"
 #include "checks/Validate.h"
 #include "invoice/ModelJson.h"
@@ -236,7 +237,6 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Veltra Kivora"));
     // Ties the window to its desktop entry and the installed icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.example.kivora"));
-    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.example.kivora")));
     auto prompts = std::make_unique<QtPrompts>();
     QtPrompts* qtPrompts = prompts.get();
     TForm1Options options;
@@ -244,6 +244,10 @@ int main(int argc, char** argv) {
     if (!args.empty()) options.startupArgument = args[0];
     TForm1 form(std::move(prompts), options);
     qtPrompts->setParentWidget(&form);
+    // Finding the icon in the desktop's icon theme cost an X11 start some 6 ms
+    // of processor time before anything was on the screen; the window gets it
+    // once it has been painted.
+    runAfterFirstPaint(form, [] { QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.example.kivora"))); });
     form.show();
     return app.exec();
 }

@@ -1,13 +1,13 @@
 #include "update/Download.h"
 
 #include "base/Files.h"
+#include "base/LateLibrary.h"
 #include "base/PrivateFolder.h"
 
 #include <cerrno>
 #include <curl/curl.h>
 #include <fcntl.h>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string_view>
 #include <unistd.h>
@@ -16,13 +16,39 @@ namespace kivora {
 
 namespace {
 
-void initialiseCurlOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+// The functions of libcurl a download uses. The library is opened at the
+// first download rather than at every start (see LateLibrary).
+struct CurlFunctions {
+    decltype(&curl_global_init) globalInit = nullptr;
+    decltype(&curl_easy_init) init = nullptr;
+    decltype(&curl_easy_setopt) setopt = nullptr;
+    decltype(&curl_easy_perform) perform = nullptr;
+    decltype(&curl_easy_getinfo) getinfo = nullptr;
+    decltype(&curl_easy_cleanup) cleanup = nullptr;
+};
+
+// libcurl opened and initialised once; null when it cannot be loaded, and
+// every download then fails as one that could not connect.
+const CurlFunctions* curlFunctions() {
+    static const CurlFunctions* const loaded = []() -> const CurlFunctions* {
+        static LateLibrary library(KIVORA_CURL_SONAME);
+        static CurlFunctions f;
+        f.globalInit = library.function<decltype(f.globalInit)>("curl_global_init");
+        f.init = library.function<decltype(f.init)>("curl_easy_init");
+        f.setopt = library.function<decltype(f.setopt)>("curl_easy_setopt");
+        f.perform = library.function<decltype(f.perform)>("curl_easy_perform");
+        f.getinfo = library.function<decltype(f.getinfo)>("curl_easy_getinfo");
+        f.cleanup = library.function<decltype(f.cleanup)>("curl_easy_cleanup");
+        if (!f.globalInit || !f.init || !f.setopt || !f.perform || !f.getinfo || !f.cleanup) return nullptr;
+        if (f.globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK) return nullptr;
+        return &f;
+    }();
+    return loaded;
 }
 
 struct CurlDeleter {
-    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+    const CurlFunctions* functions;
+    void operator()(CURL* handle) const { functions->cleanup(handle); }
 };
 
 // The body collects in memory, so nothing reaches the file unless the status allows it.
@@ -63,14 +89,15 @@ bool writeNewFile(const std::string& fileName, std::string_view bytes) {
 // The body of one completed GET with a status from 100 to 299; nothing otherwise.
 std::optional<std::string> downloadBody(const std::string& URL, std::size_t maxBytes,
                                         const DownloadSettings& settings) {
-    initialiseCurlOnce();
-    std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+    const CurlFunctions* const lib = curlFunctions();
+    if (!lib) return std::nullopt;
+    std::unique_ptr<CURL, CurlDeleter> curl(lib->init(), CurlDeleter{lib});
     if (!curl) return std::nullopt;
     CURL* c = curl.get();
     Body body{std::string(), maxBytes};
 
     bool ok = true;
-    auto set = [&](CURLoption option, auto value) { ok = ok && curl_easy_setopt(c, option, value) == CURLE_OK; };
+    auto set = [&](CURLoption option, auto value) { ok = ok && lib->setopt(c, option, value) == CURLE_OK; };
     set(CURLOPT_URL, URL.c_str());
     set(CURLOPT_PROTOCOLS_STR, "https");
     set(CURLOPT_REDIR_PROTOCOLS_STR, "https");
@@ -95,9 +122,9 @@ std::optional<std::string> downloadBody(const std::string& URL, std::size_t maxB
 
     // A transfer that did not complete (cut off, timed out, over the limit) is a failure
     // whatever status line came before it: half a file is never written.
-    if (curl_easy_perform(c) != CURLE_OK) return std::nullopt;
+    if (lib->perform(c) != CURLE_OK) return std::nullopt;
     long status = 0;
-    if (curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK) return std::nullopt;
+    if (lib->getinfo(c, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK) return std::nullopt;
     if (status < 100 || status > 299) return std::nullopt;
     return std::move(body.bytes);
 }

@@ -1,6 +1,7 @@
 #include "update/Installer.h"
 
 #include "base/Files.h"
+#include "base/LateLibrary.h"
 #include "update/Download.h"
 
 #include <algorithm>
@@ -46,32 +47,72 @@ std::optional<std::string> readOwnFile(const FileDescriptor& fd, std::size_t lim
     return bytes;
 }
 
+// The functions of libcrypto the checks use. The library is opened at the
+// first check rather than at every start (see LateLibrary).
+struct CryptoFunctions {
+    decltype(&EVP_PKEY_new_raw_public_key) newRawPublicKey = nullptr;
+    decltype(&EVP_PKEY_free) freeKey = nullptr;
+    decltype(&EVP_MD_CTX_new) newContext = nullptr;
+    decltype(&EVP_MD_CTX_free) freeContext = nullptr;
+    decltype(&EVP_DigestVerifyInit) verifyInit = nullptr;
+    decltype(&EVP_DigestVerify) verify = nullptr;
+    decltype(&EVP_Digest) digest = nullptr;
+    decltype(&EVP_sha256) sha256 = nullptr;
+    decltype(&ERR_clear_error) clearError = nullptr;
+};
+
+// libcrypto opened once; null when it cannot be loaded, and every signature
+// and digest then fails: nothing is installed.
+const CryptoFunctions* cryptoFunctions() {
+    static const CryptoFunctions* const loaded = []() -> const CryptoFunctions* {
+        static LateLibrary library(KIVORA_CRYPTO_SONAME);
+        static CryptoFunctions f;
+        f.newRawPublicKey = library.function<decltype(f.newRawPublicKey)>("EVP_PKEY_new_raw_public_key");
+        f.freeKey = library.function<decltype(f.freeKey)>("EVP_PKEY_free");
+        f.newContext = library.function<decltype(f.newContext)>("EVP_MD_CTX_new");
+        f.freeContext = library.function<decltype(f.freeContext)>("EVP_MD_CTX_free");
+        f.verifyInit = library.function<decltype(f.verifyInit)>("EVP_DigestVerifyInit");
+        f.verify = library.function<decltype(f.verify)>("EVP_DigestVerify");
+        f.digest = library.function<decltype(f.digest)>("EVP_Digest");
+        f.sha256 = library.function<decltype(f.sha256)>("EVP_sha256");
+        f.clearError = library.function<decltype(f.clearError)>("ERR_clear_error");
+        if (!f.newRawPublicKey || !f.freeKey || !f.newContext || !f.freeContext || !f.verifyInit || !f.verify ||
+            !f.digest || !f.sha256 || !f.clearError)
+            return nullptr;
+        return &f;
+    }();
+    return loaded;
+}
+
 } // namespace
 
 std::optional<std::string> parsePublicKeyHex(std::string_view hex) { return decodeHex(hex, 32); }
 
 bool verifyEd25519(std::string_view message, std::string_view signature, std::string_view rawPublicKey) {
     if (rawPublicKey.size() != 32 || signature.size() != 64) return false;
-    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(
-        EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr,
-                                    reinterpret_cast<const unsigned char*>(rawPublicKey.data()), 32),
-        &EVP_PKEY_free);
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+    const CryptoFunctions* const lib = cryptoFunctions();
+    if (!lib) return false;
+    std::unique_ptr<EVP_PKEY, decltype(lib->freeKey)> key(
+        lib->newRawPublicKey(EVP_PKEY_ED25519, nullptr, reinterpret_cast<const unsigned char*>(rawPublicKey.data()),
+                             32),
+        lib->freeKey);
+    std::unique_ptr<EVP_MD_CTX, decltype(lib->freeContext)> context(lib->newContext(), lib->freeContext);
     bool valid = false;
     // Ed25519 signs the message itself, in one pass: no separate digest.
-    if (key && context && EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, key.get()) == 1)
-        valid = EVP_DigestVerify(context.get(), reinterpret_cast<const unsigned char*>(signature.data()),
-                                 signature.size(), reinterpret_cast<const unsigned char*>(message.data()),
-                                 message.size()) == 1;
-    ERR_clear_error();
+    if (key && context && lib->verifyInit(context.get(), nullptr, nullptr, nullptr, key.get()) == 1)
+        valid = lib->verify(context.get(), reinterpret_cast<const unsigned char*>(signature.data()), signature.size(),
+                            reinterpret_cast<const unsigned char*>(message.data()), message.size()) == 1;
+    lib->clearError();
     return valid;
 }
 
 std::optional<std::string> sha256(std::string_view bytes) {
+    const CryptoFunctions* const lib = cryptoFunctions();
+    if (!lib) return std::nullopt;
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
-    const bool ok = EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr) == 1;
-    ERR_clear_error();
+    const bool ok = lib->digest(bytes.data(), bytes.size(), digest, &length, lib->sha256(), nullptr) == 1;
+    lib->clearError();
     if (!ok || length != 32) return std::nullopt;
     return std::string(reinterpret_cast<const char*>(digest), length);
 }
