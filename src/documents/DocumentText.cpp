@@ -5,6 +5,7 @@
 #include "base/Utf8.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <utility>
 #include <stdexcept>
@@ -111,8 +112,22 @@ std::string_view DocumentText::line(std::size_t index) const {
 }
 
 void DocumentText::appendLfLines(std::string_view text) {
-    std::size_t start = 0;
     std::uint64_t firstNew = starts_.count();
+    if (!text.empty() && std::memchr(text.data(), '\r', text.size()) == nullptr) {
+        // No CR anywhere: the text goes into the block as it is, in one piece,
+        // and its lines start after each LF (one that ends the text starts none).
+        const std::uint64_t base = block_.size();
+        block_.append(text);
+        starts_.push(base);
+        const char* const begin = text.data();
+        const char* const last = begin + text.size() - 1;
+        for (const char* p = begin; (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(last - p)))) != nullptr; ++p)
+            starts_.push(base + static_cast<std::uint64_t>(p - begin) + 1);
+        pushBlockLines(firstNew);
+        ++revision_;
+        return;
+    }
+    std::size_t start = 0;
     while (start < text.size()) {
         std::size_t end = text.find('\n', start);
         if (end == std::string_view::npos) end = text.size();

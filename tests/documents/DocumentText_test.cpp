@@ -154,6 +154,15 @@ TEST(DocumentText, LfLinesAppendAfterLoadedAndEditedLines) {
     t.editLine(2, 1, 1, "-");
     EXPECT_EQ(t.line(2), "c-d");
     EXPECT_EQ(t.line(5), "f");
+
+    // Without a CR the lines go in as one piece of the block.
+    DocumentText u;
+    u.appendLfLines("x\n\ny\n");
+    u.appendLfLines("z\n");
+    u.appendLfLines("\n");
+    EXPECT_EQ(u.lines(), (Lines{"x", "", "y", "z", ""}));
+    u.editLine(3, 0, 1, "Z");
+    EXPECT_EQ(u.lines(), (Lines{"x", "", "y", "Z", ""}));
 }
 
 TEST(DocumentText, UnreadableFileRaisesTheSystemReason) {
