@@ -12,6 +12,7 @@
 #endif
 #include <expat.h>
 #include <memory>
+#include <new>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -701,7 +702,11 @@ XmlTree XmlTree::parse(std::string_view bytes) {
 std::optional<XmlProblem> findXmlProblem(std::string_view bytes) {
     if (bytes.size() <= kFastReaderLimit) {
         IgnoredEvents ignored;
-        if (readXmlFast(bytes, ignored)) return std::nullopt;
+        try {
+            if (readXmlFast(bytes, ignored)) return std::nullopt;
+        } catch (const std::bad_alloc&) {
+            // expat says what it makes of the document
+        }
     }
     std::unique_ptr<XML_ParserStruct, ParserDeleter> parser(XML_ParserCreate(nullptr));
     if (!parser) throw std::runtime_error("Out of memory while parsing the document.");

@@ -77,6 +77,8 @@ public:
     // UTF-8, UTF-16, ISO-8859-1, US-ASCII, windows-1252). Namespace processing is
     // off, external entities and DTDs are never read, entity-expansion bombs are
     // refused. Throws std::runtime_error with the reader's message, line and column.
+    // Plain UTF-8 documents go through a faster reader of our own that builds the
+    // same tree (documents/XmlFastReader.h); expat reads the rest and every error.
     static XmlTree parse(std::string_view bytes);
 
     XmlTree() = default;
