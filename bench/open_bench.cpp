@@ -48,12 +48,13 @@ void openDocument(benchmark::State& state, const std::string& path) {
     state.counters["nodes"] = static_cast<double>(nodes);
 }
 
-// The parse alone: bytes to node tree.
-void parseOnly(benchmark::State& state, const std::string& path) {
+// The parse alone: bytes to node tree, by XmlTree::parse (the fast reader on
+// these documents) or by expat alone, as every document was read before it.
+void parseOnly(benchmark::State& state, const std::string& path, XmlTree (*parse)(std::string_view) = XmlTree::parse) {
     const std::string raw = readFileBytes(path);
     std::size_t nodes = 0, heap = 0;
     for (auto _ : state) {
-        const XmlTree tree = XmlTree::parse(raw);
+        const XmlTree tree = parse(raw);
         nodes = tree.size();
         heap = tree.heapBytes();
         benchmark::DoNotOptimize(nodes);
@@ -80,6 +81,12 @@ void linesOnly(benchmark::State& state, const std::string& path) {
 
 void BM_Parse20000InvoiceLines(benchmark::State& state) { parseOnly(state, manyLinesInvoice()); }
 void BM_Parse20MBWith15MBAttachmentLine(benchmark::State& state) { parseOnly(state, attachmentInvoice()); }
+void BM_ParseExpat20000InvoiceLines(benchmark::State& state) {
+    parseOnly(state, manyLinesInvoice(), detail::parseWithExpat);
+}
+void BM_ParseExpat20MBWith15MBAttachmentLine(benchmark::State& state) {
+    parseOnly(state, attachmentInvoice(), detail::parseWithExpat);
+}
 void BM_LineIndex20000InvoiceLines(benchmark::State& state) { linesOnly(state, manyLinesInvoice()); }
 
 void BM_Open20MBWith15MBAttachmentLine(benchmark::State& state) { openDocument(state, attachmentInvoice()); }
@@ -91,5 +98,7 @@ BENCHMARK(BM_Open20MBWith15MBAttachmentLine)->Unit(benchmark::kMillisecond)->Min
 BENCHMARK(BM_Open20000InvoiceLines)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_Parse20000InvoiceLines)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_Parse20MBWith15MBAttachmentLine)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_ParseExpat20000InvoiceLines)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_ParseExpat20MBWith15MBAttachmentLine)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_LineIndex20000InvoiceLines)->Unit(benchmark::kMillisecond)->MinTime(1);
 BENCHMARK_MAIN();

@@ -1,5 +1,7 @@
 #include "documents/XmlTree.h"
 
+#include "documents/XmlFastReader.h"
+
 #include "base/Ascii.h"
 #include "base/Utf8.h"
 
@@ -10,6 +12,7 @@
 #endif
 #include <expat.h>
 #include <memory>
+#include <new>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -164,32 +167,30 @@ std::string_view prefixOf(std::string_view name) {
 
 } // namespace
 
-class XmlTreeBuilder {
+// Builds the tree from either reader's events (expat's, through the callbacks
+// below, or the fast reader's), each with where it stands in the bytes.
+class XmlTreeBuilder final : public XmlEvents {
 public:
     XmlTreeBuilder(XmlTree& tree, std::string_view bytes) : tree_(tree), bytes_(bytes), lines_(bytes, codeUnitOf(bytes)) {
         tree_.namespaces_.emplace_back();
     }
-    void setParser(XML_Parser parser) { parser_ = parser; }
 
-    void start(const XML_Char* name, const XML_Char** atts) {
-        flushText();
+    // The attributes are the ones written in the start tag, in document order.
+    void startElement(std::string_view qualified, std::span<const XmlEventAttribute> atts,
+                      std::uint64_t at) override {
+        flushText(at);
         const std::int32_t index = addNode(XmlNodeKind::Element);
         XmlTree::Detail& detail = tree_.details_.back();
-        detail.span.begin = eventBegin();
+        detail.span.begin = clamp(at);
         detail.span.firstLine = lines_.lineAt(detail.span.begin);
-        const std::string_view qualified(name);
         detail.nameLength = static_cast<std::uint32_t>(qualified.size());
 
-        // Only the attributes written in the start tag: defaults a DTD adds to
-        // every element are not the document's text, and a long default on
-        // millions of empty elements would otherwise cost gigabytes.
-        const int specified = XML_GetSpecifiedAttributeCount(parser_);
-        const std::size_t count = specified > 0 ? static_cast<std::size_t>(specified) / 2 : 0;
+        const std::size_t count = atts.size();
         if (attributeRefs_.size() + count > UINT32_MAX) throw std::runtime_error("The document has too many nodes.");
         detail.attributeBegin = static_cast<std::uint32_t>(attributeRefs_.size());
         detail.attributeCount = static_cast<std::uint32_t>(count);
         declaredMarks_.push_back(declared_.size());
-        for (std::size_t k = 0; k < count; ++k) declare(atts[2 * k], atts[2 * k + 1]);
+        for (const XmlEventAttribute& a : atts) declare(a.name, a.value);
         detail.namespaceIndex = resolve(prefixOf(qualified));
 
         // The caption: the name, then ' name="value"' for each attribute in
@@ -201,9 +202,9 @@ public:
         if (count > 0) {
             order_.resize(count);
             for (std::size_t k = 0; k < count; ++k) order_[k] = k;
-            if (count > 1) sortAttributes(atts, count);
+            if (count > 1) sortAttributes(atts);
             for (std::size_t k : order_) {
-                const std::string_view n(atts[2 * k]), v(atts[2 * k + 1]);
+                const std::string_view n = atts[k].name, v = atts[k].value;
                 appendCaption(" ");
                 const std::uint64_t nameAt = tree_.captions_.size();
                 appendCaption(n);
@@ -229,11 +230,12 @@ public:
                                          std::string_view(base + r.valueAt, r.valueLength)});
     }
 
-    void end() {
-        flushText();
+    // An end tag [begin, end); for an empty-element tag both are where it ends.
+    void endElement(std::uint64_t begin, std::uint64_t end) override {
+        flushText(begin);
         if (!open_.empty()) {
             XmlSpan& span = tree_.details_[static_cast<std::size_t>(open_.back())].span;
-            span.end = std::max(eventEnd(eventBegin()), span.begin);
+            span.end = std::max(clamp(end), span.begin);
             span.lastLine = lines_.lastLineOf(span.begin, span.end);
             forgetDeclarations();
             open_.pop_back();
@@ -242,16 +244,15 @@ public:
         if (open_.empty()) rootClosed_ = true;
     }
 
-    void characters(const XML_Char* s, int len) {
+    void characters(std::string_view chunk, std::uint64_t begin) override {
         if (!inside()) return;
         if (inCData_) {
-            cdata_.append(s, static_cast<std::size_t>(len));
+            cdata_.append(chunk);
             return;
         }
         // The text runs up to the event that ends it (see flushText).
-        const std::string_view chunk(s, static_cast<std::size_t>(len));
         if (!textOpen_) {
-            if (blanks_.empty()) textSpan_.begin = eventBegin();
+            if (blanks_.empty()) textSpan_.begin = clamp(begin);
             // Text that is only white space so far makes no node unless more
             // follows: it waits packed four characters a byte, so that megabytes
             // of blank lines cost little.
@@ -270,32 +271,32 @@ public:
         appendCaption(chunk);
     }
 
-    void comment(const XML_Char* data) {
+    void comment(std::string_view text, std::uint64_t begin, std::uint64_t end) override {
         if (!inside()) return;
-        flushText();
-        addLeaf(XmlNodeKind::Comment, "#comment", data, eventSpan());
+        flushText(begin);
+        addLeaf(XmlNodeKind::Comment, "#comment", text, spanOf(begin, end));
     }
 
-    void processingInstruction(const XML_Char* target, const XML_Char* data) {
+    void processingInstruction(std::string_view target, std::string_view data, std::uint64_t begin,
+                               std::uint64_t end) override {
         if (!inside()) return;
-        flushText();
-        addLeaf(XmlNodeKind::ProcessingInstruction, target, data, eventSpan());
+        flushText(begin);
+        addLeaf(XmlNodeKind::ProcessingInstruction, target, data, spanOf(begin, end));
     }
 
-    void startCData() {
+    void startCData(std::uint64_t begin) override {
         if (!inside()) return;
-        flushText();
+        flushText(begin);
         inCData_ = true;
         cdata_.clear();
-        cdataSpan_.begin = eventBegin();
+        cdataSpan_.begin = clamp(begin);
         cdataSpan_.firstLine = lines_.lineAt(cdataSpan_.begin);
     }
 
-    void endCData() {
+    void endCData(std::uint64_t, std::uint64_t end) override {
         if (!inside()) return;
         inCData_ = false;
-        const std::uint64_t begin = eventBegin();
-        cdataSpan_.end = std::max(eventEnd(begin), cdataSpan_.begin);
+        cdataSpan_.end = std::max(clamp(end), cdataSpan_.begin);
         cdataSpan_.lastLine = lines_.lastLineOf(cdataSpan_.begin, cdataSpan_.end);
         addLeaf(XmlNodeKind::CData, "#cdata-section", cdata_, cdataSpan_);
         cdata_.clear();
@@ -305,18 +306,11 @@ private:
     bool inside() const { return !open_.empty(); }
 
     // ---- where the reader stands ----
-    std::uint64_t eventBegin() const {
-        const XML_Index at = XML_GetCurrentByteIndex(parser_);
-        return at < 0 ? 0 : std::min<std::uint64_t>(static_cast<std::uint64_t>(at), bytes_.size());
-    }
-    std::uint64_t eventEnd(std::uint64_t begin) const {
-        const int count = XML_GetCurrentByteCount(parser_);
-        return std::min<std::uint64_t>(begin + static_cast<std::uint64_t>(std::max(count, 0)), bytes_.size());
-    }
-    XmlSpan eventSpan() {
+    std::uint64_t clamp(std::uint64_t at) const { return std::min<std::uint64_t>(at, bytes_.size()); }
+    XmlSpan spanOf(std::uint64_t begin, std::uint64_t end) {
         XmlSpan span;
-        span.begin = eventBegin();
-        span.end = eventEnd(span.begin);
+        span.begin = clamp(begin);
+        span.end = std::max(clamp(end), span.begin);
         span.firstLine = lines_.lineAt(span.begin);
         span.lastLine = lines_.lastLineOf(span.begin, span.end);
         return span;
@@ -358,12 +352,12 @@ private:
     }
 
     // ---- nodes ----
-    void flushText() {
+    // `at`: where the event after the text starts, which is where the text ends.
+    void flushText(std::uint64_t at) {
         blanks_.clear();
         if (!textOpen_) return;
         textOpen_ = false;
-        // Called at the event after the text, which starts where the text ends.
-        textSpan_.end = std::max(eventBegin(), textSpan_.begin);
+        textSpan_.end = std::max(clamp(at), textSpan_.begin);
         textSpan_.firstLine = lines_.lineAt(textSpan_.begin);
         textSpan_.lastLine = lines_.lastLineOf(textSpan_.begin, textSpan_.end);
         const std::int32_t index = addNode(XmlNodeKind::Text);
@@ -412,19 +406,20 @@ private:
 
     // Caption order of attributes: shorter names first (in UTF-16 code units),
     // then by UTF-16 code units. Names in ASCII compare as their bytes.
-    void sortAttributes(const XML_Char** atts, std::size_t count) {
+    void sortAttributes(std::span<const XmlEventAttribute> atts) {
+        const std::size_t count = atts.size();
         bool ascii = true;
         for (std::size_t k = 0; k < count && ascii; ++k)
-            for (const char* c = atts[2 * k]; *c && ascii; ++c) ascii = static_cast<unsigned char>(*c) < 0x80;
+            for (const char c : atts[k].name) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
         if (ascii) {
             std::stable_sort(order_.begin(), order_.end(), [&](std::size_t a, std::size_t b) {
-                const std::string_view x(atts[2 * a]), y(atts[2 * b]);
+                const std::string_view x = atts[a].name, y = atts[b].name;
                 return x.size() != y.size() ? x.size() < y.size() : x < y;
             });
             return;
         }
         std::vector<std::u16string> keys(count);
-        for (std::size_t k = 0; k < count; ++k) keys[k] = utf8ToUtf16Units(atts[2 * k]);
+        for (std::size_t k = 0; k < count; ++k) keys[k] = utf8ToUtf16Units(atts[k].name);
         std::stable_sort(order_.begin(), order_.end(), [&](std::size_t a, std::size_t b) {
             if (keys[a].size() != keys[b].size()) return keys[a].size() < keys[b].size();
             return keys[a] < keys[b];
@@ -458,7 +453,6 @@ private:
     XmlTree& tree_;
     std::string_view bytes_;  // what the reader parses
     LineCounter lines_;
-    XML_Parser parser_ = nullptr;
     std::vector<std::int32_t> open_;       // the open elements, innermost last
     std::vector<std::int32_t> lastChild_;  // per open element, its last child so far
     static constexpr std::string_view kTextName = "#text";
@@ -489,6 +483,7 @@ struct ParserContext {
     XmlTreeBuilder* builder;
     XML_Parser parser;
     std::string error;  // an exception caught inside a callback
+    std::vector<XmlEventAttribute> attributes;  // the current start tag's
 };
 
 template <class F>
@@ -496,33 +491,59 @@ void guarded(void* data, F f) {
     auto* ctx = static_cast<ParserContext*>(data);
     if (!ctx->error.empty()) return;
     try {
-        f(*ctx->builder);
+        f(*ctx->builder, *ctx);
     } catch (const std::exception& e) {
         ctx->error = e.what();
         XML_StopParser(ctx->parser, XML_FALSE);
     }
 }
 
+// Where expat's current event starts and ends in the bytes.
+std::uint64_t eventBegin(XML_Parser parser) {
+    const XML_Index at = XML_GetCurrentByteIndex(parser);
+    return at < 0 ? 0 : static_cast<std::uint64_t>(at);
+}
+std::uint64_t eventEnd(XML_Parser parser) {
+    return eventBegin(parser) + static_cast<std::uint64_t>(std::max(XML_GetCurrentByteCount(parser), 0));
+}
+
 void XMLCALL onStart(void* d, const XML_Char* name, const XML_Char** atts) {
-    guarded(d, [&](XmlTreeBuilder& b) { b.start(name, atts); });
+    guarded(d, [&](XmlTreeBuilder& b, ParserContext& ctx) {
+        // Only the attributes written in the start tag: defaults a DTD adds to
+        // every element are not the document's text, and a long default on
+        // millions of empty elements would otherwise cost gigabytes.
+        const int specified = XML_GetSpecifiedAttributeCount(ctx.parser);
+        const std::size_t count = specified > 0 ? static_cast<std::size_t>(specified) / 2 : 0;
+        ctx.attributes.resize(count);
+        for (std::size_t k = 0; k < count; ++k) ctx.attributes[k] = {atts[2 * k], atts[2 * k + 1]};
+        b.startElement(name, ctx.attributes, eventBegin(ctx.parser));
+    });
 }
 void XMLCALL onEnd(void* d, const XML_Char*) {
-    guarded(d, [&](XmlTreeBuilder& b) { b.end(); });
+    guarded(d, [&](XmlTreeBuilder& b, ParserContext& ctx) { b.endElement(eventBegin(ctx.parser), eventEnd(ctx.parser)); });
 }
 void XMLCALL onChars(void* d, const XML_Char* s, int len) {
-    guarded(d, [&](XmlTreeBuilder& b) { b.characters(s, len); });
+    guarded(d, [&](XmlTreeBuilder& b, ParserContext& ctx) {
+        b.characters(std::string_view(s, static_cast<std::size_t>(len)), eventBegin(ctx.parser));
+    });
 }
 void XMLCALL onComment(void* d, const XML_Char* data) {
-    guarded(d, [&](XmlTreeBuilder& b) { b.comment(data); });
+    guarded(d, [&](XmlTreeBuilder& b, ParserContext& ctx) {
+        b.comment(data, eventBegin(ctx.parser), eventEnd(ctx.parser));
+    });
 }
 void XMLCALL onPI(void* d, const XML_Char* target, const XML_Char* data) {
-    guarded(d, [&](XmlTreeBuilder& b) { b.processingInstruction(target, data); });
+    guarded(d, [&](XmlTreeBuilder& b, ParserContext& ctx) {
+        b.processingInstruction(target, data, eventBegin(ctx.parser), eventEnd(ctx.parser));
+    });
 }
 void XMLCALL onStartCData(void* d) {
-    guarded(d, [&](XmlTreeBuilder& b) { b.startCData(); });
+    guarded(d, [&](XmlTreeBuilder& b, ParserContext& ctx) { b.startCData(eventBegin(ctx.parser)); });
 }
 void XMLCALL onEndCData(void* d) {
-    guarded(d, [&](XmlTreeBuilder& b) { b.endCData(); });
+    guarded(d, [&](XmlTreeBuilder& b, ParserContext& ctx) {
+        b.endCData(eventBegin(ctx.parser), eventEnd(ctx.parser));
+    });
 }
 // External entities (and the external DTD subset) are never fetched or read.
 int XMLCALL onExternalEntity(XML_Parser, const XML_Char*, const XML_Char*, const XML_Char*, const XML_Char*) {
@@ -590,24 +611,65 @@ bool readWhole(XML_Parser parser, std::string_view bytes, const std::string* cal
 
 } // namespace
 
-XmlTree XmlTree::parse(std::string_view bytes) {
-    XmlTree tree;
+void XmlTree::reserveFor(std::string_view bytes) {
     // Every node but a text node starts with a '<', and on real documents text
     // nodes are fewer than the tags around them; so the count of '<' is a close
     // estimate that rarely falls short. Captions are shorter than the bytes
     // unless references expand; room only reserved is never touched.
     const std::size_t estimate = countByte(bytes, '<') + 2;
-    tree.nodes_.reserve(estimate);
-    tree.details_.reserve(estimate);
+    nodes_.reserve(estimate);
+    details_.reserve(estimate);
     // Captions take about the document's size, and entities may add up to half
-    // of it (see below). Room that is reserved but never written costs no memory,
+    // of it (see configureReader). Room that is reserved but never written costs no memory,
     // so the buffer never moves and is never held twice while it grows.
-    tree.captions_.reserve(bytes.size() + bytes.size() / 2 + 64);
+    captions_.reserve(bytes.size() + bytes.size() / 2 + 64);
+}
+
+namespace {
+
+// The fast reader takes documents expat reads in one call (see readWhole).
+constexpr std::size_t kFastReaderLimit = 1u << 30;
+
+// The fast reader's events, checked and dropped: findXmlProblem's.
+class IgnoredEvents final : public XmlEvents {
+public:
+    void startElement(std::string_view, std::span<const XmlEventAttribute>, std::uint64_t) override {}
+    void endElement(std::uint64_t, std::uint64_t) override {}
+    void characters(std::string_view, std::uint64_t) override {}
+    void comment(std::string_view, std::uint64_t, std::uint64_t) override {}
+    void processingInstruction(std::string_view, std::string_view, std::uint64_t, std::uint64_t) override {}
+    void startCData(std::uint64_t) override {}
+    void endCData(std::uint64_t, std::uint64_t) override {}
+};
+
+} // namespace
+
+namespace detail {
+
+std::optional<XmlTree> parseFast(std::string_view bytes) {
+    if (bytes.size() > kFastReaderLimit) return std::nullopt;
+    try {
+        XmlTree tree;
+        tree.reserveFor(bytes);
+        XmlTreeBuilder builder(tree, bytes);
+        if (!readXmlFast(bytes, builder)) return std::nullopt;
+        builder.fixAttributes();
+        tree.indexChildren();
+        return tree;
+    } catch (const std::exception&) {
+        // A limit of the tree (or of memory): expat reads the document again and
+        // reports it as it always has.
+        return std::nullopt;
+    }
+}
+
+XmlTree parseWithExpat(std::string_view bytes) {
+    XmlTree tree;
+    tree.reserveFor(bytes);
     XmlTreeBuilder builder(tree, bytes);
     std::unique_ptr<XML_ParserStruct, ParserDeleter> parser(XML_ParserCreate(nullptr));
     if (!parser) throw std::runtime_error("Out of memory while parsing the document.");
-    builder.setParser(parser.get());
-    ParserContext ctx{&builder, parser.get(), {}};
+    ParserContext ctx{&builder, parser.get(), {}, {}};
     XML_SetUserData(parser.get(), &ctx);
     XML_SetElementHandler(parser.get(), onStart, onEnd);
     XML_SetCharacterDataHandler(parser.get(), onChars);
@@ -628,7 +690,24 @@ XmlTree XmlTree::parse(std::string_view bytes) {
     return tree;
 }
 
+} // namespace detail
+
+// Most invoices are read by the fast reader; whatever it declines (and every
+// error, with its message and place) is expat's.
+XmlTree XmlTree::parse(std::string_view bytes) {
+    if (std::optional<XmlTree> tree = detail::parseFast(bytes)) return std::move(*tree);
+    return detail::parseWithExpat(bytes);
+}
+
 std::optional<XmlProblem> findXmlProblem(std::string_view bytes) {
+    if (bytes.size() <= kFastReaderLimit) {
+        IgnoredEvents ignored;
+        try {
+            if (readXmlFast(bytes, ignored)) return std::nullopt;
+        } catch (const std::bad_alloc&) {
+            // expat says what it makes of the document
+        }
+    }
     std::unique_ptr<XML_ParserStruct, ParserDeleter> parser(XML_ParserCreate(nullptr));
     if (!parser) throw std::runtime_error("Out of memory while parsing the document.");
     configureReader(parser.get());

@@ -62,12 +62,23 @@ struct XmlProblem {
 // tree: the first problem, or nothing for a well-formed document.
 std::optional<XmlProblem> findXmlProblem(std::string_view bytes);
 
+class XmlTree;
+namespace detail {
+// The two readers behind XmlTree::parse, each on its own, for comparing them:
+// the fast reader's tree (nothing when it declines the document) and expat's
+// (which throws as XmlTree::parse does).
+std::optional<XmlTree> parseFast(std::string_view bytes);
+XmlTree parseWithExpat(std::string_view bytes);
+} // namespace detail
+
 class XmlTree {
 public:
     // Parses a whole document (any encoding declared that the reader knows:
     // UTF-8, UTF-16, ISO-8859-1, US-ASCII, windows-1252). Namespace processing is
     // off, external entities and DTDs are never read, entity-expansion bombs are
     // refused. Throws std::runtime_error with the reader's message, line and column.
+    // Plain UTF-8 documents go through a faster reader of our own that builds the
+    // same tree (documents/XmlFastReader.h); expat reads the rest and every error.
     static XmlTree parse(std::string_view bytes);
 
     XmlTree() = default;
@@ -130,6 +141,10 @@ public:
 
 private:
     friend class XmlTreeBuilder;
+    friend std::optional<XmlTree> detail::parseFast(std::string_view);
+    friend XmlTree detail::parseWithExpat(std::string_view);
+    // Room for the tree of a document of these bytes, reserved once.
+    void reserveFor(std::string_view bytes);
     void indexChildren();
     static std::size_t index(std::int32_t i) { return static_cast<std::size_t>(i); }
     const XmlNode& at(std::int32_t i) const { return nodes_[index(i)]; }
