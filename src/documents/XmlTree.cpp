@@ -578,24 +578,33 @@ void XmlTree::finish() {
     lineCounts_.finish();
     kinds_.shrink_to_fit();
 
-    // Children grouped by parent: count each node's, then place every node after
-    // the ones of its parent placed before it.
+    // Children grouped by parent. Each node's count of children is kept for a
+    // moment in the index itself (node i's at [i - 1], the root's aside), as it
+    // has one slot for every node but the root.
     const std::size_t n = size();
-    std::vector<std::int32_t> next(n + 1, 0);
-    for (std::size_t i = 1; i < n; ++i) ++next[static_cast<std::size_t>(parents_[i] - 1)];
-    std::int32_t start = 0;
+    childIndex_.assign(n == 0 ? 0 : n - 1, 0);
+    std::int32_t rootCount = 0;
+    for (std::size_t i = 1; i < n; ++i) {
+        const std::uint64_t p = parents_[i] - 1;
+        ++(p == 0 ? rootCount : childIndex_[p - 1]);
+    }
     childStarts_.reserve(n + 1);
+    std::int32_t start = 0;
     for (std::size_t i = 0; i <= n; ++i) {
-        const std::int32_t count = next[i];
-        next[i] = start;
         childStarts_.push(static_cast<std::uint64_t>(start));
-        start += count;
+        start += i == 0 ? rootCount : i < n ? childIndex_[i - 1] : 0;
     }
     childStarts_.finish();
-    childIndex_.assign(n == 0 ? 0 : n - 1, 0);
-    for (std::size_t i = 1; i < n; ++i)
-        childIndex_[static_cast<std::size_t>(next[static_cast<std::size_t>(parents_[i] - 1)]++)] =
-            static_cast<std::int32_t>(i);
+    // Then each node goes after its parent's children placed before it; the
+    // parents still open in the preorder are a stack of (node, next slot).
+    std::vector<std::pair<std::size_t, std::size_t>> open;
+    if (n > 0) open.emplace_back(0, 0);
+    for (std::size_t i = 1; i < n; ++i) {
+        const std::uint64_t p = parents_[i] - 1;
+        while (open.back().first != p) open.pop_back();
+        childIndex_[open.back().second++] = static_cast<std::int32_t>(i);
+        open.emplace_back(i, static_cast<std::size_t>(childStarts_[i]));
+    }
 }
 
 XmlNode XmlTree::node(std::size_t i) const {
