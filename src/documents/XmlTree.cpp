@@ -434,6 +434,7 @@ private:
                 t.wideNamespaces_.emplace_back(detail.index, detail.namespaceIndex);
             }
             if (detail.attributeCount > 0) {
+                t.kinds_[i] |= XmlTree::kHasAttributes;
                 t.attributed_.push_back(detail.index);
                 t.attributeStarts_.push_back(detail.attributeBegin);
             }
@@ -486,6 +487,15 @@ private:
         t.kinds_.push_back(static_cast<std::uint8_t>(XmlTree::kNamespaceElsewhere + static_cast<std::uint8_t>(kind)));
         t.parents_.push(open_.empty() ? 0 : static_cast<std::uint64_t>(open_.back()) + 1);
         t.depths_.push(open_.size());
+        // The last node added one level deeper than the parent is this node's
+        // previous sibling (a new node forgets the level of its children).
+        const std::size_t depth = open_.size();
+        if (lastAtDepth_.size() < depth + 2) lastAtDepth_.resize(depth + 2, -1);
+        if (const std::int32_t previous = lastAtDepth_[depth]; previous >= 0)
+            t.siblingGaps_.set(static_cast<std::size_t>(previous), static_cast<std::uint64_t>(index - previous));
+        lastAtDepth_[depth] = index;
+        lastAtDepth_[depth + 1] = -1;
+        t.siblingGaps_.push(0);
         return index;
     }
 
@@ -495,6 +505,7 @@ private:
     XML_Parser parser_ = nullptr;
     std::vector<std::int32_t> open_;       // the open elements, innermost last
     Detail draft_;  // the node being added
+    std::vector<std::int32_t> lastAtDepth_;  // the last node added at each depth, while its parent is open
     std::uint64_t captionsEnd_ = 0;  // where the last finished caption ends
     static constexpr std::string_view kTextName = "#text";
     bool textOpen_ = false;         // a text node's caption is being written
@@ -576,6 +587,7 @@ void XmlTree::finish() {
     for (auto* column : {&parents_, &depths_, &captionStarts_, &spanBegins_, &firstLines_}) column->finish();
     spanLengths_.finish();
     lineCounts_.finish();
+    siblingGaps_.finish();
     kinds_.shrink_to_fit();
 
     // Children grouped by parent. Each node's count of children is kept for a
@@ -631,18 +643,6 @@ std::int32_t XmlTree::row(std::int32_t i) const {
     return static_cast<std::int32_t>(std::lower_bound(first, first + most, i) - first);
 }
 
-std::int32_t XmlTree::nextSibling(std::int32_t i) const {
-    const std::int32_t p = parent(i);
-    if (p < 0) return -1;
-    if (childCount(i) == 0) {
-        // A leaf's next sibling, if any, is the node after it.
-        const std::int32_t next = i + 1;
-        return index(next) < size() && parent(next) == p ? next : -1;
-    }
-    const std::int32_t r = row(i) + 1;
-    return r < childCount(p) ? child(p, r) : -1;
-}
-
 namespace {
 
 // The settings every reading of a document shares, the tree's and the check
@@ -695,6 +695,7 @@ XmlTree XmlTree::parse(std::string_view bytes) {
         column->reserve(estimate + 1);
     tree.spanLengths_.reserve(estimate);
     tree.lineCounts_.reserve(estimate);
+    tree.siblingGaps_.reserve(estimate);
     // Captions take about the document's size, and entities may add up to half
     // of it (see below). Room that is reserved but never written costs no memory,
     // so the buffer never moves and is never held twice while it grows.
@@ -786,7 +787,7 @@ std::size_t XmlTree::heapBytes() const {
                         attributed_.capacity() * sizeof(std::int32_t) + attributeStarts_.capacity() * sizeof(std::uint32_t);
     for (const auto* column : {&parents_, &depths_, &captionStarts_, &spanBegins_, &firstLines_, &childStarts_})
         bytes += column->heapBytes();
-    bytes += spanLengths_.heapBytes() + lineCounts_.heapBytes();
+    bytes += spanLengths_.heapBytes() + lineCounts_.heapBytes() + siblingGaps_.heapBytes();
     for (const std::string& n : namespaces_) bytes += sizeof n + n.capacity();
     for (const auto& t : trimmedTails_) bytes += sizeof t + t.second.capacity();
     return bytes;
@@ -794,6 +795,8 @@ std::size_t XmlTree::heapBytes() const {
 
 std::size_t XmlTree::nameLength(std::int32_t i) const {
     const std::string_view c = caption(i);
+    // An element without attributes is its name alone.
+    if (kinds_[index(i)] <= kNamespaceElsewhere) return c.size();
     return std::min(c.find(' '), c.size());
 }
 
@@ -810,7 +813,7 @@ std::string_view XmlTree::localName(std::int32_t i) const {
 
 std::string_view XmlTree::namespaceUri(std::int32_t i) const {
     if (kind(i) != XmlNodeKind::Element) return {};
-    const std::uint8_t code = kinds_[index(i)];
+    const std::uint8_t code = kinds_[index(i)] & kCodeMask;
     if (code < kNamespaceElsewhere) return namespaces_[code];
     const auto it = std::lower_bound(wideNamespaces_.begin(), wideNamespaces_.end(), i,
                                      [](const auto& entry, std::int32_t node) { return entry.first < node; });
@@ -818,6 +821,7 @@ std::string_view XmlTree::namespaceUri(std::int32_t i) const {
 }
 
 std::span<const XmlAttribute> XmlTree::attributes(std::int32_t i) const {
+    if ((kinds_[index(i)] & kHasAttributes) == 0) return {};
     const auto it = std::lower_bound(attributed_.begin(), attributed_.end(), i);
     if (it == attributed_.end() || *it != i) return {};
     const auto k = static_cast<std::size_t>(it - attributed_.begin());

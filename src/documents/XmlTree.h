@@ -96,13 +96,16 @@ public:
         return {captions_.data() + begin, static_cast<std::size_t>(captionStarts_[index(i) + 1] - begin)};
     }
     XmlNodeKind kind(std::int32_t i) const {
-        const std::uint8_t code = kinds_[index(i)];
+        const std::uint8_t code = kinds_[index(i)] & kCodeMask;
         return code <= kNamespaceElsewhere ? XmlNodeKind::Element : static_cast<XmlNodeKind>(code - kNamespaceElsewhere);
     }
     std::int32_t parent(std::int32_t i) const { return static_cast<std::int32_t>(parents_[index(i)]) - 1; }
     // Nodes are in preorder: a node's first child is the node after it.
     std::int32_t firstChild(std::int32_t i) const { return childCount(i) > 0 ? i + 1 : -1; }
-    std::int32_t nextSibling(std::int32_t i) const;
+    std::int32_t nextSibling(std::int32_t i) const {
+        const auto gap = static_cast<std::int32_t>(siblingGaps_[index(i)]);
+        return gap == 0 ? -1 : i + gap;
+    }
     std::int32_t depth(std::int32_t i) const { return static_cast<std::int32_t>(depths_[index(i)]); }
     std::int32_t row(std::int32_t i) const;
     std::int32_t childCount(std::int32_t i) const {
@@ -155,10 +158,13 @@ private:
     // trailing bytes 0..32 the caption trimmed away.
     std::string leafValue(std::int32_t i) const;
 
-    // kinds_: an element's namespace index while it is below kNamespaceElsewhere;
-    // kNamespaceElsewhere for an element whose index is in wideNamespaces_; above
-    // it, kNamespaceElsewhere + the kind of a node that is no element.
-    static constexpr std::uint8_t kNamespaceElsewhere = 251;
+    // kinds_, in its low seven bits: an element's namespace index while it is
+    // below kNamespaceElsewhere; kNamespaceElsewhere for an element whose index is
+    // in wideNamespaces_; above it, kNamespaceElsewhere + the kind of a node that
+    // is no element. The high bit marks an element with attributes.
+    static constexpr std::uint8_t kNamespaceElsewhere = 123;
+    static constexpr std::uint8_t kCodeMask = 0x7F;
+    static constexpr std::uint8_t kHasAttributes = 0x80;
 
     // Every node's fields, a column each, node i at [i] (see PackedColumns.h for
     // what a value costs). A document of millions of empty elements costs about a
@@ -173,6 +179,7 @@ private:
     PackedColumn<> firstLines_;
     EscapedColumn<std::uint16_t> spanLengths_;  // end - begin
     EscapedColumn<std::uint8_t> lineCounts_;    // lastLine - firstLine
+    EscapedColumn<std::uint16_t> siblingGaps_;  // next sibling - node; 0: none
     // Where each node's children start in childIndex_, and one more for the end:
     // node i's children are [start i, start i + 1).
     PackedColumn<> childStarts_;
