@@ -167,8 +167,8 @@ private:
     static constexpr std::uint8_t kHasAttributes = 0x80;
 
     // Every node's fields, a column each, node i at [i] (see PackedColumns.h for
-    // what a value costs). A document of millions of empty elements costs about a
-    // dozen bytes a node; an invoice about twenty.
+    // what a value costs). A document of millions of empty elements costs about
+    // 13 bytes a node, an invoice about 22 (captions and attributes apart).
     std::vector<std::uint8_t> kinds_;
     PackedColumn<> parents_;                // parent + 1 (the root: 0)
     PackedColumn<> depths_;
