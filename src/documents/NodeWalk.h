@@ -41,11 +41,11 @@ public:
     NodeIndex successor(NodeIndex node) const {
         return (node == kNoNode || node + 1 >= size()) ? kNoNode : node + 1;
     }
-    NodeIndex parent(NodeIndex node) const { return at(node).parent; }
-    NodeIndex nextSibling(NodeIndex node) const { return at(node).nextSibling; }
-    NodeIndex firstChild(NodeIndex node) const { return at(node).firstChild; }
-    int childCount(NodeIndex node) const { return at(node).childCount; }
-    bool hasChildren(NodeIndex node) const { return at(node).childCount > 0; }
+    NodeIndex parent(NodeIndex node) const { return tree_.parent(node); }
+    NodeIndex nextSibling(NodeIndex node) const { return tree_.nextSibling(node); }
+    NodeIndex firstChild(NodeIndex node) const { return tree_.firstChild(node); }
+    int childCount(NodeIndex node) const { return tree_.childCount(node); }
+    bool hasChildren(NodeIndex node) const { return tree_.childCount(node) > 0; }
 
     // A node's caption from its 7th byte, at most limit bytes; empty for kNoNode.
     std::string textOf(NodeIndex node, std::size_t limit) const;
@@ -66,7 +66,7 @@ public:
             iterator(const XmlTree* tree, NodeIndex node) : tree_(tree), node_(node) {}
             NodeIndex operator*() const { return node_; }
             iterator& operator++() {
-                node_ = tree_->node(static_cast<std::size_t>(node_)).nextSibling;
+                node_ = tree_->nextSibling(node_);
                 return *this;
             }
             bool operator!=(const iterator& other) const { return node_ != other.node_; }
@@ -89,8 +89,6 @@ public:
     const XmlTree& tree() const { return tree_; }
 
 private:
-    const XmlNode& at(NodeIndex node) const { return tree_.node(static_cast<std::size_t>(node)); }
-
     const XmlTree& tree_;
 };
 

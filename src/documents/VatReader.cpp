@@ -105,10 +105,9 @@ void readDeclarations(const XmlTree& tree, const VatWalk& w, std::vector<VatDecl
     std::string u;
     const std::size_t count = tree.size();
     for (std::size_t i = 1; i < count; ++i) {
-        const XmlNode& node = tree.node(i);
         // Text nodes carry no keyword of their own: their "value" would be the
         // tail of the next node's caption.
-        if (node.kind != XmlNodeKind::Element) continue;
+        if (tree.kind(static_cast<std::int32_t>(i)) != XmlNodeKind::Element) continue;
         u.assign(tree.caption(static_cast<std::int32_t>(i)));
         for (char& c : u) c = upperAscii(c);
 

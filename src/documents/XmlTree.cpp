@@ -170,6 +170,16 @@ std::string_view prefixOf(std::string_view name) {
 // Builds the tree from either reader's events (expat's, through the callbacks
 // below, or the fast reader's), each with where it stands in the bytes.
 class XmlTreeBuilder final : public XmlEvents {
+    // What the node being added keeps until its caption is finished.
+    struct Detail {
+        std::int32_t index = 0;
+        XmlNodeKind kind = XmlNodeKind::Element;
+        std::uint32_t namespaceIndex = 0;  // into namespaces_; 0 is no namespace
+        std::uint32_t attributeBegin = 0;  // into attributes_
+        std::uint32_t attributeCount = 0;
+        XmlSpan span;
+    };
+
 public:
     XmlTreeBuilder(XmlTree& tree, std::string_view bytes) : tree_(tree), bytes_(bytes), lines_(bytes, codeUnitOf(bytes)) {
         tree_.namespaces_.emplace_back();
@@ -179,11 +189,10 @@ public:
     void startElement(std::string_view qualified, std::span<const XmlEventAttribute> atts,
                       std::uint64_t at) override {
         flushText(at);
-        const std::int32_t index = addNode(XmlNodeKind::Element);
-        XmlTree::Detail& detail = tree_.details_.back();
+        addNode(XmlNodeKind::Element);
+        Detail& detail = draft_;
         detail.span.begin = clamp(at);
         detail.span.firstLine = lines_.lineAt(detail.span.begin);
-        detail.nameLength = static_cast<std::uint32_t>(qualified.size());
 
         const std::size_t count = atts.size();
         if (attributeRefs_.size() + count > UINT32_MAX) throw std::runtime_error("The document has too many nodes.");
@@ -209,16 +218,15 @@ public:
                 const std::uint64_t nameAt = tree_.captions_.size();
                 appendCaption(n);
                 appendCaption("=\"");
-                const std::uint64_t valueAt = tree_.captions_.size();
                 appendCaption(v);
                 appendCaption("\"");
                 // Offsets for now, as the buffer may still move; fixAttributes makes them views.
-                attributeRefs_[detail.attributeBegin + k] = {nameAt, n.size(), valueAt, v.size()};
+                attributeRefs_[detail.attributeBegin + k] = {nameAt, static_cast<std::uint32_t>(n.size()),
+                                                              static_cast<std::uint32_t>(v.size())};
             }
         }
-        finishCaption(tree_.details_[static_cast<std::size_t>(index)], begin);
-        open_.push_back(index);
-        lastChild_.push_back(-1);
+        finishCaption(detail, begin);
+        open_.push_back(detail.index);
     }
 
     // The attributes, as views into the finished caption buffer.
@@ -227,19 +235,21 @@ public:
         tree_.attributes_.reserve(attributeRefs_.size());
         for (const AttributeRef& r : attributeRefs_)
             tree_.attributes_.push_back({std::string_view(base + r.nameAt, r.nameLength),
-                                         std::string_view(base + r.valueAt, r.valueLength)});
+                                         std::string_view(base + r.nameAt + r.nameLength + 2, r.valueLength)});
+        tree_.attributeStarts_.push_back(static_cast<std::uint32_t>(attributeRefs_.size()));
+        std::vector<AttributeRef>().swap(attributeRefs_);
     }
 
     // An end tag [begin, end); for an empty-element tag both are where it ends.
     void endElement(std::uint64_t begin, std::uint64_t end) override {
         flushText(begin);
         if (!open_.empty()) {
-            XmlSpan& span = tree_.details_[static_cast<std::size_t>(open_.back())].span;
+            XmlSpan span = tree_.span(open_.back());
             span.end = std::max(clamp(end), span.begin);
             span.lastLine = lines_.lastLineOf(span.begin, span.end);
+            storeEnd(open_.back(), span);
             forgetDeclarations();
             open_.pop_back();
-            lastChild_.pop_back();
         }
         if (open_.empty()) rootClosed_ = true;
     }
@@ -361,8 +371,7 @@ private:
         textSpan_.firstLine = lines_.lineAt(textSpan_.begin);
         textSpan_.lastLine = lines_.lastLineOf(textSpan_.begin, textSpan_.end);
         const std::int32_t index = addNode(XmlNodeKind::Text);
-        XmlTree::Detail& detail = tree_.details_.back();
-        detail.nameLength = static_cast<std::uint32_t>(kTextName.size());
+        Detail& detail = draft_;
         detail.span = textSpan_;
         // The caption ends where the value's trailing bytes 0..32 begin; they are
         // kept aside for the node's value, as addLeaf does.
@@ -377,8 +386,7 @@ private:
 
     void addLeaf(XmlNodeKind kind, std::string_view name, std::string_view value, const XmlSpan& span) {
         const std::int32_t index = addNode(kind);
-        XmlTree::Detail& detail = tree_.details_.back();
-        detail.nameLength = static_cast<std::uint32_t>(name.size());
+        Detail& detail = draft_;
         detail.span = span;
         // The name never starts with white space, so trimming the whole caption only
         // cuts the value's tail.
@@ -397,11 +405,44 @@ private:
     // ---- captions, one after the other in the tree's buffer ----
     std::uint64_t captionBegin() const { return tree_.captions_.size(); }
     void appendCaption(std::string_view text) { tree_.captions_.insert(tree_.captions_.end(), text.begin(), text.end()); }
-    void finishCaption(XmlTree::Detail& detail, std::uint64_t begin) {
+    // The node's caption is done: the node goes into the tree's columns.
+    void finishCaption(const Detail& detail, std::uint64_t begin) {
         const std::uint64_t length = tree_.captions_.size() - begin;
         if (length > UINT32_MAX) throw std::runtime_error("The document has a value too long to show.");
-        detail.captionBegin = begin;
-        detail.captionLength = static_cast<std::uint32_t>(length);
+        // A caption's end is the next one's start: nothing may come between them.
+        if (begin != captionsEnd_) throw std::logic_error("A caption was not written right after the one before.");
+        captionsEnd_ = tree_.captions_.size();
+        XmlTree& t = tree_;
+        const auto i = static_cast<std::size_t>(detail.index);
+        t.captionStarts_.push(begin);
+        t.spanBegins_.push(detail.span.begin);
+        t.firstLines_.push(detail.span.firstLine);
+        if (detail.kind == XmlNodeKind::Element) {
+            // Its end comes when it closes (storeEnd).
+            t.spanLengths_.push(0);
+            t.lineCounts_.push(0);
+            if (detail.namespaceIndex < XmlTree::kNamespaceElsewhere) {
+                t.kinds_[i] = static_cast<std::uint8_t>(detail.namespaceIndex);
+            } else {
+                t.kinds_[i] = XmlTree::kNamespaceElsewhere;
+                t.wideNamespaces_.emplace_back(detail.index, detail.namespaceIndex);
+            }
+            if (detail.attributeCount > 0) {
+                t.kinds_[i] |= XmlTree::kHasAttributes;
+                t.attributed_.push_back(detail.index);
+                t.attributeStarts_.push_back(detail.attributeBegin);
+            }
+        } else {
+            // Both differences are taken and added back in the fields' own widths,
+            // so they give back exactly what was stored.
+            t.spanLengths_.push(detail.span.end - detail.span.begin);
+            t.lineCounts_.push(static_cast<std::uint32_t>(detail.span.lastLine - detail.span.firstLine));
+        }
+    }
+    void storeEnd(std::int32_t element, const XmlSpan& span) {
+        const auto i = static_cast<std::size_t>(element);
+        tree_.spanLengths_.set(i, span.end - span.begin);
+        tree_.lineCounts_.set(i, static_cast<std::uint32_t>(span.lastLine - span.firstLine));
     }
 
     // Caption order of attributes: shorter names first (in UTF-16 code units),
@@ -426,27 +467,30 @@ private:
         });
     }
 
+    // Starts node `index`: its place goes into the tree now, the rest of it
+    // (draft_) when its caption is finished.
     std::int32_t addNode(XmlNodeKind kind) {
-        auto& nodes = tree_.nodes_;
-        if (nodes.size() >= static_cast<std::size_t>(INT32_MAX - 1))
+        XmlTree& t = tree_;
+        if (t.kinds_.size() >= static_cast<std::size_t>(INT32_MAX - 1))
             throw std::runtime_error("The document has too many nodes.");
-        const auto index = static_cast<std::int32_t>(nodes.size());
-        XmlNode node;
-        node.kind = kind;
-        if (!open_.empty()) {
-            const std::int32_t parent = open_.back();
-            node.parent = parent;
-            node.depth = static_cast<std::int32_t>(open_.size());
-            auto& p = nodes[static_cast<std::size_t>(parent)];
-            node.row = p.childCount++;
-            if (p.firstChild < 0) p.firstChild = index;
-            else nodes[static_cast<std::size_t>(lastChild_.back())].nextSibling = index;
-            lastChild_.back() = index;
-        } else if (rootClosed_ || !nodes.empty()) {
+        const auto index = static_cast<std::int32_t>(t.kinds_.size());
+        if (open_.empty() && (rootClosed_ || !t.kinds_.empty()))
             throw std::runtime_error("The document has more than one root element.");
-        }
-        nodes.push_back(node);
-        tree_.details_.emplace_back();
+        draft_ = Detail();
+        draft_.index = index;
+        draft_.kind = kind;
+        t.kinds_.push_back(static_cast<std::uint8_t>(XmlTree::kNamespaceElsewhere + static_cast<std::uint8_t>(kind)));
+        t.parents_.push(open_.empty() ? 0 : static_cast<std::uint64_t>(open_.back()) + 1);
+        t.depths_.push(open_.size());
+        // The last node added one level deeper than the parent is this node's
+        // previous sibling (a new node forgets the level of its children).
+        const std::size_t depth = open_.size();
+        if (lastAtDepth_.size() < depth + 2) lastAtDepth_.resize(depth + 2, -1);
+        if (const std::int32_t previous = lastAtDepth_[depth]; previous >= 0)
+            t.siblingGaps_.set(static_cast<std::size_t>(previous), static_cast<std::uint64_t>(index - previous));
+        lastAtDepth_[depth] = index;
+        lastAtDepth_[depth + 1] = -1;
+        t.siblingGaps_.push(0);
         return index;
     }
 
@@ -454,7 +498,9 @@ private:
     std::string_view bytes_;  // what the reader parses
     LineCounter lines_;
     std::vector<std::int32_t> open_;       // the open elements, innermost last
-    std::vector<std::int32_t> lastChild_;  // per open element, its last child so far
+    Detail draft_;  // the node being added
+    std::vector<std::int32_t> lastAtDepth_;  // the last node added at each depth, while its parent is open
+    std::uint64_t captionsEnd_ = 0;  // where the last finished caption ends
     static constexpr std::string_view kTextName = "#text";
     bool textOpen_ = false;         // a text node's caption is being written
     std::uint64_t textCaption_ = 0; // where it starts in the captions
@@ -472,7 +518,8 @@ private:
     std::unordered_map<std::string, std::uint32_t> namespaceIndex_;
     std::vector<std::size_t> order_;  // an element's attributes in caption order
     struct AttributeRef {
-        std::uint64_t nameAt, nameLength, valueAt, valueLength;
+        std::uint64_t nameAt;  // the value starts after the name and '="'
+        std::uint32_t nameLength, valueLength;
     };
     std::vector<AttributeRef> attributeRefs_;  // where each attribute went in the captions
 };
@@ -556,19 +603,65 @@ struct ParserDeleter {
 
 } // namespace
 
-void XmlTree::indexChildren() {
-    childSlot_.assign(nodes_.size(), 0);
-    childIndex_.assign(nodes_.empty() ? 0 : nodes_.size() - 1, 0);
-    std::int32_t next = 0;
-    for (std::size_t i = 0; i < nodes_.size(); ++i) {
-        childSlot_[i] = next;
-        next += nodes_[i].childCount;
+void XmlTree::finish() {
+    captionStarts_.push(captions_.size());
+    for (auto* column : {&parents_, &depths_, &captionStarts_, &spanBegins_, &firstLines_}) column->finish();
+    spanLengths_.finish();
+    lineCounts_.finish();
+    siblingGaps_.finish();
+    kinds_.shrink_to_fit();
+
+    // Children grouped by parent. Each node's count of children is kept for a
+    // moment in the index itself (node i's at [i - 1], the root's aside), as it
+    // has one slot for every node but the root.
+    const std::size_t n = size();
+    childIndex_.assign(n == 0 ? 0 : n - 1, 0);
+    std::int32_t rootCount = 0;
+    for (std::size_t i = 1; i < n; ++i) {
+        const std::uint64_t p = parents_[i] - 1;
+        ++(p == 0 ? rootCount : childIndex_[p - 1]);
     }
-    for (std::size_t i = 1; i < nodes_.size(); ++i) {
-        const auto& n = nodes_[i];
-        childIndex_[static_cast<std::size_t>(childSlot_[static_cast<std::size_t>(n.parent)] + n.row)] =
-            static_cast<std::int32_t>(i);
+    childStarts_.reserve(n + 1);
+    std::int32_t start = 0;
+    for (std::size_t i = 0; i <= n; ++i) {
+        childStarts_.push(static_cast<std::uint64_t>(start));
+        start += i == 0 ? rootCount : i < n ? childIndex_[i - 1] : 0;
     }
+    childStarts_.finish();
+    // Then each node goes after its parent's children placed before it; the
+    // parents still open in the preorder are a stack of (node, next slot).
+    std::vector<std::pair<std::size_t, std::size_t>> open;
+    if (n > 0) open.emplace_back(0, 0);
+    for (std::size_t i = 1; i < n; ++i) {
+        const std::uint64_t p = parents_[i] - 1;
+        while (open.back().first != p) open.pop_back();
+        childIndex_[open.back().second++] = static_cast<std::int32_t>(i);
+        open.emplace_back(i, static_cast<std::size_t>(childStarts_[i]));
+    }
+}
+
+XmlNode XmlTree::node(std::size_t i) const {
+    const auto k = static_cast<std::int32_t>(i);
+    XmlNode n;
+    n.parent = parent(k);
+    n.firstChild = firstChild(k);
+    n.nextSibling = nextSibling(k);
+    n.depth = depth(k);
+    n.row = row(k);
+    n.childCount = childCount(k);
+    n.kind = kind(k);
+    return n;
+}
+
+std::int32_t XmlTree::row(std::int32_t i) const {
+    const std::int32_t p = parent(i);
+    if (p < 0) return 0;
+    const auto first = childIndex_.begin() + static_cast<std::ptrdiff_t>(childStarts_[index(p)]);
+    // At most i - p - 1 siblings come before i, exactly that many when they are
+    // all leaves (as in a long list of empty elements).
+    const std::int32_t most = std::min(i - p - 1, childCount(p) - 1);
+    if (first[most] == i) return most;
+    return static_cast<std::int32_t>(std::lower_bound(first, first + most, i) - first);
 }
 
 namespace {
@@ -617,8 +710,11 @@ void XmlTree::reserveFor(std::string_view bytes) {
     // estimate that rarely falls short. Captions are shorter than the bytes
     // unless references expand; room only reserved is never touched.
     const std::size_t estimate = countByte(bytes, '<') + 2;
-    nodes_.reserve(estimate);
-    details_.reserve(estimate);
+    kinds_.reserve(estimate);
+    for (auto* column : {&parents_, &depths_, &captionStarts_, &spanBegins_, &firstLines_}) column->reserve(estimate + 1);
+    spanLengths_.reserve(estimate);
+    lineCounts_.reserve(estimate);
+    siblingGaps_.reserve(estimate);
     // Captions take about the document's size, and entities may add up to half
     // of it (see configureReader). Room that is reserved but never written costs no memory,
     // so the buffer never moves and is never held twice while it grows.
@@ -654,7 +750,7 @@ std::optional<XmlTree> parseFast(std::string_view bytes) {
         XmlTreeBuilder builder(tree, bytes);
         if (!readXmlFast(bytes, builder)) return std::nullopt;
         builder.fixAttributes();
-        tree.indexChildren();
+        tree.finish();
         return tree;
     } catch (const std::exception&) {
         // A limit of the tree (or of memory): expat reads the document again and
@@ -685,8 +781,9 @@ XmlTree parseWithExpat(std::string_view bytes) {
                                  std::to_string(XML_GetCurrentLineNumber(parser.get())) + ", column " +
                                  std::to_string(XML_GetCurrentColumnNumber(parser.get()) + 1));
     }
+    parser.reset();  // the reader's copy of the document is not needed any more
     builder.fixAttributes();
-    tree.indexChildren();
+    tree.finish();
     return tree;
 }
 
@@ -721,11 +818,15 @@ namespace {
 
 // Captions are stored one after the other in node order, so the node holding
 // a byte of the block is the last one that starts at or before it.
-template <class Details>
-std::int32_t nodeAtByte(const Details& details, std::uint64_t at) {
-    const auto it = std::upper_bound(details.begin(), details.end(), at,
-                                     [](std::uint64_t b, const auto& d) { return b < d.captionBegin; });
-    return static_cast<std::int32_t>(it - details.begin()) - 1;
+template <class Starts>
+std::int32_t nodeAtByte(const Starts& starts, std::size_t count, std::uint64_t at) {
+    std::size_t lo = 0, hi = count;  // the answer is below hi; starts[lo] <= at
+    while (hi - lo > 1) {
+        const std::size_t mid = lo + (hi - lo) / 2;
+        if (starts[mid] <= at) lo = mid;
+        else hi = mid;
+    }
+    return static_cast<std::int32_t>(lo);
 }
 
 } // namespace
@@ -735,15 +836,14 @@ std::int32_t XmlTree::findCaptionContaining(std::string_view part, std::int32_t 
     if (static_cast<std::size_t>(from) >= size()) return -1;
     if (part.empty()) return from;
     const char* block = captions_.data();
-    std::uint64_t at = details_[index(from)].captionBegin;
+    std::uint64_t at = captionStarts_[index(from)];
     while (at < captions_.size()) {
         const void* hit = memmem(block + at, captions_.size() - at, part.data(), part.size());
         if (!hit) return -1;
         const auto offset = static_cast<std::uint64_t>(static_cast<const char*>(hit) - block);
-        const std::int32_t i = nodeAtByte(details_, offset);
-        const Detail& d = details_[index(i)];
+        const std::int32_t i = nodeAtByte(captionStarts_, size(), offset);
         // A hit across the end of a caption belongs to no node.
-        if (offset + part.size() <= d.captionBegin + d.captionLength) return i;
+        if (offset + part.size() <= captionStarts_[index(i) + 1]) return i;
         at = offset + 1;
     }
     return -1;
@@ -759,17 +859,28 @@ std::int32_t XmlTree::findCaptionEqualTo(std::string_view whole, std::int32_t fr
 }
 
 std::size_t XmlTree::heapBytes() const {
-    std::size_t bytes = nodes_.capacity() * sizeof(XmlNode) + details_.capacity() * sizeof(Detail) +
-                        captions_.capacity() + attributes_.capacity() * sizeof(XmlAttribute) +
-                        childSlot_.capacity() * sizeof(std::int32_t) + childIndex_.capacity() * sizeof(std::int32_t);
+    std::size_t bytes = kinds_.capacity() + captions_.capacity() + attributes_.capacity() * sizeof(XmlAttribute) +
+                        childIndex_.capacity() * sizeof(std::int32_t) +
+                        wideNamespaces_.capacity() * sizeof(wideNamespaces_[0]) +
+                        attributed_.capacity() * sizeof(std::int32_t) + attributeStarts_.capacity() * sizeof(std::uint32_t);
+    for (const auto* column : {&parents_, &depths_, &captionStarts_, &spanBegins_, &firstLines_, &childStarts_})
+        bytes += column->heapBytes();
+    bytes += spanLengths_.heapBytes() + lineCounts_.heapBytes() + siblingGaps_.heapBytes();
     for (const std::string& n : namespaces_) bytes += sizeof n + n.capacity();
     for (const auto& t : trimmedTails_) bytes += sizeof t + t.second.capacity();
     return bytes;
 }
 
+std::size_t XmlTree::nameLength(std::int32_t i) const {
+    const std::string_view c = caption(i);
+    // An element without attributes is its name alone.
+    if (kinds_[index(i)] <= kNamespaceElsewhere) return c.size();
+    return std::min(c.find(' '), c.size());
+}
+
 std::string_view XmlTree::name(std::int32_t i) const {
     if (kind(i) != XmlNodeKind::Element) return {};
-    return caption(i).substr(0, details_[index(i)].nameLength);
+    return caption(i).substr(0, nameLength(i));
 }
 
 std::string_view XmlTree::localName(std::int32_t i) const {
@@ -780,12 +891,19 @@ std::string_view XmlTree::localName(std::int32_t i) const {
 
 std::string_view XmlTree::namespaceUri(std::int32_t i) const {
     if (kind(i) != XmlNodeKind::Element) return {};
-    return namespaces_[details_[index(i)].namespaceIndex];
+    const std::uint8_t code = kinds_[index(i)] & kCodeMask;
+    if (code < kNamespaceElsewhere) return namespaces_[code];
+    const auto it = std::lower_bound(wideNamespaces_.begin(), wideNamespaces_.end(), i,
+                                     [](const auto& entry, std::int32_t node) { return entry.first < node; });
+    return namespaces_[it->second];
 }
 
 std::span<const XmlAttribute> XmlTree::attributes(std::int32_t i) const {
-    const Detail& d = details_[index(i)];
-    return std::span<const XmlAttribute>(attributes_).subspan(d.attributeBegin, d.attributeCount);
+    if ((kinds_[index(i)] & kHasAttributes) == 0) return {};
+    const auto it = std::lower_bound(attributed_.begin(), attributed_.end(), i);
+    if (it == attributed_.end() || *it != i) return {};
+    const auto k = static_cast<std::size_t>(it - attributed_.begin());
+    return std::span<const XmlAttribute>(attributes_).subspan(attributeStarts_[k], attributeStarts_[k + 1] - attributeStarts_[k]);
 }
 
 std::optional<std::string_view> XmlTree::attribute(std::int32_t i, std::string_view name) const {
@@ -796,7 +914,7 @@ std::optional<std::string_view> XmlTree::attribute(std::int32_t i, std::string_v
 
 std::string XmlTree::leafValue(std::int32_t i) const {
     const std::string_view c = caption(i);
-    std::string value(c.substr(std::min<std::size_t>(c.size(), details_[index(i)].nameLength + 1)));
+    std::string value(c.substr(std::min<std::size_t>(c.size(), nameLength(i) + 1)));
     const auto tail = std::lower_bound(trimmedTails_.begin(), trimmedTails_.end(), i,
                                        [](const auto& entry, std::int32_t node) { return entry.first < node; });
     if (tail != trimmedTails_.end() && tail->first == i) value += tail->second;

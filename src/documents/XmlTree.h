@@ -10,6 +10,8 @@
 // span in the parsed bytes. Callers read these through the accessors below, so
 // the storage behind them can change without touching them.
 
+#include "documents/PackedColumns.h"
+
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -89,28 +91,37 @@ public:
     XmlTree(const XmlTree&) = delete;
     XmlTree& operator=(const XmlTree&) = delete;
 
-    bool empty() const { return nodes_.empty(); }
-    std::size_t size() const { return nodes_.size(); }
-    const XmlNode& node(std::size_t i) const { return nodes_[i]; }
-    const std::vector<XmlNode>& nodes() const { return nodes_; }
+    bool empty() const { return kinds_.empty(); }
+    std::size_t size() const { return kinds_.size(); }
+    // Node i's place, all fields at once.
+    XmlNode node(std::size_t i) const;
 
     // The k-th child of a node (0-based), in O(1).
     std::int32_t child(std::int32_t parent, std::int32_t k) const {
-        return childIndex_[static_cast<std::size_t>(childSlot_[static_cast<std::size_t>(parent)] + k)];
+        return childIndex_[static_cast<std::size_t>(childStarts_[index(parent)]) + static_cast<std::size_t>(k)];
     }
 
     // ---- node i, as the accessors every caller uses ----
     std::string_view caption(std::int32_t i) const {
-        const Detail& d = details_[index(i)];
-        return {captions_.data() + d.captionBegin, d.captionLength};
+        const std::uint64_t begin = captionStarts_[index(i)];
+        return {captions_.data() + begin, static_cast<std::size_t>(captionStarts_[index(i) + 1] - begin)};
     }
-    XmlNodeKind kind(std::int32_t i) const { return at(i).kind; }
-    std::int32_t parent(std::int32_t i) const { return at(i).parent; }
-    std::int32_t firstChild(std::int32_t i) const { return at(i).firstChild; }
-    std::int32_t nextSibling(std::int32_t i) const { return at(i).nextSibling; }
-    std::int32_t depth(std::int32_t i) const { return at(i).depth; }
-    std::int32_t row(std::int32_t i) const { return at(i).row; }
-    std::int32_t childCount(std::int32_t i) const { return at(i).childCount; }
+    XmlNodeKind kind(std::int32_t i) const {
+        const std::uint8_t code = kinds_[index(i)] & kCodeMask;
+        return code <= kNamespaceElsewhere ? XmlNodeKind::Element : static_cast<XmlNodeKind>(code - kNamespaceElsewhere);
+    }
+    std::int32_t parent(std::int32_t i) const { return static_cast<std::int32_t>(parents_[index(i)]) - 1; }
+    // Nodes are in preorder: a node's first child is the node after it.
+    std::int32_t firstChild(std::int32_t i) const { return childCount(i) > 0 ? i + 1 : -1; }
+    std::int32_t nextSibling(std::int32_t i) const {
+        const auto gap = static_cast<std::int32_t>(siblingGaps_[index(i)]);
+        return gap == 0 ? -1 : i + gap;
+    }
+    std::int32_t depth(std::int32_t i) const { return static_cast<std::int32_t>(depths_[index(i)]); }
+    std::int32_t row(std::int32_t i) const;
+    std::int32_t childCount(std::int32_t i) const {
+        return static_cast<std::int32_t>(childStarts_[index(i) + 1] - childStarts_[index(i)]);
+    }
 
     // The element's qualified name as written ("cbc:ID", "Invoice"); empty for
     // other kinds of node.
@@ -128,7 +139,14 @@ public:
     // white space only makes no node, so it is not counted). Any other node: its
     // value (a comment's text, an instruction's data).
     std::string text(std::int32_t i) const;
-    XmlSpan span(std::int32_t i) const { return details_[index(i)].span; }
+    XmlSpan span(std::int32_t i) const {
+        XmlSpan s;
+        s.begin = spanBegins_[index(i)];
+        s.end = s.begin + spanLengths_[index(i)];
+        s.firstLine = static_cast<std::uint32_t>(firstLines_[index(i)]);
+        s.lastLine = s.firstLine + static_cast<std::uint32_t>(lineCounts_[index(i)]);
+        return s;
+    }
 
     // The first node, in document order from `from` on, whose caption contains
     // `part` / is `whole`; -1 when none is. Both search the captions as the one
@@ -145,36 +163,54 @@ private:
     friend XmlTree detail::parseWithExpat(std::string_view);
     // Room for the tree of a document of these bytes, reserved once.
     void reserveFor(std::string_view bytes);
-    void indexChildren();
+    // Seals the columns and indexes every node's children, once the last node is in.
+    void finish();
     static std::size_t index(std::int32_t i) { return static_cast<std::size_t>(i); }
-    const XmlNode& at(std::int32_t i) const { return nodes_[index(i)]; }
+    // The length of the name at the start of node i's caption: names hold no blank,
+    // and the caption goes on after its name with one, if at all.
+    std::size_t nameLength(std::int32_t i) const;
     // A leaf's whole value: the caption after its name and blank, plus the
     // trailing bytes 0..32 the caption trimmed away.
     std::string leafValue(std::int32_t i) const;
 
-    // What a node keeps beside its place, in a vector parallel to nodes_.
-    struct Detail {
-        std::uint64_t captionBegin = 0;    // into captions_
-        std::uint32_t captionLength = 0;
-        std::uint32_t nameLength = 0;      // the name at the caption's start ("#text" for text)
-        std::uint32_t namespaceIndex = 0;  // into namespaces_; 0 is no namespace
-        std::uint32_t attributeBegin = 0;  // into attributes_
-        std::uint32_t attributeCount = 0;
-        XmlSpan span;
-    };
+    // kinds_, in its low seven bits: an element's namespace index while it is
+    // below kNamespaceElsewhere; kNamespaceElsewhere for an element whose index is
+    // in wideNamespaces_; above it, kNamespaceElsewhere + the kind of a node that
+    // is no element. The high bit marks an element with attributes.
+    static constexpr std::uint8_t kNamespaceElsewhere = 123;
+    static constexpr std::uint8_t kCodeMask = 0x7F;
+    static constexpr std::uint8_t kHasAttributes = 0x80;
 
-    std::vector<XmlNode> nodes_;
-    std::vector<Detail> details_;
+    // Every node's fields, a column each, node i at [i] (see PackedColumns.h for
+    // what a value costs). A document of millions of empty elements costs about
+    // 13 bytes a node, an invoice about 22 (captions and attributes apart).
+    std::vector<std::uint8_t> kinds_;
+    PackedColumn<> parents_;                // parent + 1 (the root: 0)
+    PackedColumn<> depths_;
+    // Captions are written one after the other in node order, so caption i is
+    // [start i, start i + 1); one start more marks the end of the last.
+    PackedColumn<> captionStarts_;
+    PackedColumn<> spanBegins_;
+    PackedColumn<> firstLines_;
+    EscapedColumn<std::uint16_t> spanLengths_;  // end - begin
+    EscapedColumn<std::uint8_t> lineCounts_;    // lastLine - firstLine
+    EscapedColumn<std::uint16_t> siblingGaps_;  // next sibling - node; 0: none
+    // Where each node's children start in childIndex_, and one more for the end:
+    // node i's children are [start i, start i + 1).
+    PackedColumn<> childStarts_;
+    std::vector<std::int32_t> childIndex_;  // children of every node, grouped by parent
+    std::vector<std::pair<std::int32_t, std::uint32_t>> wideNamespaces_;  // (element, index), by element
+
     // Every caption, one after the other. A vector keeps its block when the tree
     // moves, so views into it stay valid.
     std::vector<char> captions_;
     std::vector<XmlAttribute> attributes_;  // every element's, in node then document order, into captions_
+    std::vector<std::int32_t> attributed_;       // the elements that have attributes, in order
+    std::vector<std::uint32_t> attributeStarts_; // where each one's start in attributes_, and the end
     std::vector<std::string> namespaces_;   // each namespace once; [0] is ""
     // Leaves whose value ends in bytes 0..32 the caption cut off: (node, those bytes),
     // ordered by node.
     std::vector<std::pair<std::int32_t, std::string>> trimmedTails_;
-    std::vector<std::int32_t> childSlot_;   // where each node's children start in childIndex_
-    std::vector<std::int32_t> childIndex_;  // children of every node, grouped by parent
 };
 
 } // namespace kivora

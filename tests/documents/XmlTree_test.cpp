@@ -356,3 +356,86 @@ TEST(XmlTree, WellFormednessProblemsSayWhereAndWhy) {
         }
     }
 }
+
+namespace {
+
+// Every structural accessor against the others: children found by child(p, k)
+// are the chain from firstChild through nextSibling, know their parent and row,
+// lie one deeper, and the preorder holds.
+void expectConsistentLinks(const XmlTree& tree) {
+    const auto n = static_cast<std::int32_t>(tree.size());
+    std::int32_t linked = 0;
+    for (std::int32_t p = 0; p < n; ++p) {
+        std::int32_t c = tree.firstChild(p);
+        ASSERT_EQ(c >= 0, tree.childCount(p) > 0) << p;
+        for (std::int32_t k = 0; k < tree.childCount(p); ++k, c = tree.nextSibling(c)) {
+            ASSERT_EQ(tree.child(p, k), c) << p << " child " << k;
+            ASSERT_EQ(tree.parent(c), p) << c;
+            ASSERT_EQ(tree.row(c), k) << c;
+            ASSERT_EQ(tree.depth(c), tree.depth(p) + 1) << c;
+            ++linked;
+        }
+        ASSERT_EQ(c, -1) << "after the last child of " << p;
+    }
+    EXPECT_EQ(linked, n - 1);
+    EXPECT_EQ(tree.parent(0), -1);
+    EXPECT_EQ(tree.nextSibling(0), -1);
+    EXPECT_EQ(tree.depth(0), 0);
+}
+
+} // namespace
+
+// Shapes that store their fields outside the narrow columns: long lists of
+// children mixed with subtrees, more namespaces than a byte numbers, spans and
+// line counts past 16 and 8 bits, a long element name, nesting past 65535.
+TEST(XmlTree, WideShapesKeepEveryField) {
+    std::string doc = "<r>";
+    for (int k = 0; k < 3000; ++k) {
+        if (k % 7 == 0) doc += "<s><t/>x<u><v/></u></s>";
+        else if (k % 5 == 0) doc += "text" + std::to_string(k);
+        else doc += "<a/>";
+        if (k % 300 == 0) doc += "<n:e xmlns:n=\"urn:ns" + std::to_string(k) + "\"/>";
+    }
+    for (int k = 0; k < 300; ++k) doc += "<d xmlns=\"urn:d" + std::to_string(k) + "\"/>";
+    const std::string longName(300, 'N');
+    doc += "<" + longName + " k=\"v\">" + std::string(70000, 'y') + "</" + longName + ">";
+    doc += "<lines>" + std::string(300, '\n') + "<last/></lines></r>";
+    const XmlTree tree = XmlTree::parse(doc);
+    expectConsistentLinks(tree);
+
+    std::int32_t d = 0, shown = 0;
+    for (std::int32_t i = 0; i < static_cast<std::int32_t>(tree.size()); ++i) {
+        if (tree.name(i) == "d") {
+            EXPECT_EQ(tree.namespaceUri(i), "urn:d" + std::to_string(d++)) << i;
+        }
+        if (tree.name(i) == "n:e") {
+            EXPECT_EQ(tree.namespaceUri(i), "urn:ns" + std::to_string(300 * shown++)) << i;
+        }
+    }
+    EXPECT_EQ(d, 300);
+    EXPECT_EQ(shown, 10);
+
+    const std::int32_t big = find(tree, longName);
+    EXPECT_EQ(tree.name(big), longName);
+    EXPECT_EQ(tree.attribute(big, "k"), "v");
+    const XmlSpan s = tree.span(big);
+    EXPECT_EQ(s.begin, doc.find("<" + longName));
+    EXPECT_EQ(s.end, doc.find("<lines>"));
+    EXPECT_EQ(tree.span(tree.firstChild(big)).end - tree.span(tree.firstChild(big)).begin, 70000u);
+    const XmlSpan lines = tree.span(find(tree, "lines"));
+    EXPECT_EQ(lines.lastLine - lines.firstLine, 300u);
+    EXPECT_EQ(tree.span(0).end, doc.size());
+    EXPECT_EQ(tree.span(find(tree, "last")).firstLine, 301u);
+    EXPECT_EQ(tree.caption(static_cast<std::int32_t>(tree.size()) - 1), "last");
+
+    // Nesting past 16 bits, each level with a leaf beside the next one.
+    const int depth = 70000;
+    std::string deep;
+    for (int k = 0; k < depth; ++k) deep += "<a>";
+    for (int k = 0; k < depth; ++k) deep += "<b/></a>";
+    const XmlTree nested = XmlTree::parse(deep);
+    expectConsistentLinks(nested);
+    ASSERT_EQ(nested.size(), 2u * depth);
+    EXPECT_EQ(nested.depth(depth), depth);  // the innermost <b/>
+    EXPECT_EQ(nested.span(0).end, deep.size());
+}

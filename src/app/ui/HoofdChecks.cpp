@@ -198,7 +198,7 @@ void TForm1::showFinding(const Finding& finding) {
     const XmlTree* tree = TreeView1->xmlModel()->tree();
     if (tree && finding.node >= 0 && static_cast<std::size_t>(finding.node) < tree->size()) {
         std::vector<int> rows;
-        for (std::int32_t n = finding.node; n >= 0; n = tree->parent(n)) rows.push_back(tree->node(static_cast<std::size_t>(n)).row);
+        for (std::int32_t n = finding.node; n >= 0; n = tree->parent(n)) rows.push_back(tree->row(n));
         QModelIndex index;
         for (auto row = rows.rbegin(); row != rows.rend(); ++row) index = TreeView1->xmlModel()->index(*row, 0, index);
         if (index.isValid()) {

@@ -31,21 +31,21 @@ QModelIndex XmlTreeModel::index(int row, int column, const QModelIndex& parent) 
     if (!tree_ || tree_->empty() || column != 0 || row < 0) return {};
     if (!parent.isValid()) return row == 0 ? createIndex(0, 0, quintptr(0)) : QModelIndex();
     const auto p = nodeOf(parent);
-    if (row >= tree_->node(static_cast<std::size_t>(p)).childCount) return {};
+    if (row >= tree_->childCount(p)) return {};
     return createIndex(row, 0, quintptr(tree_->child(p, row)));
 }
 
 QModelIndex XmlTreeModel::parent(const QModelIndex& child) const {
     if (!tree_ || !child.isValid()) return {};
-    const auto p = tree_->node(static_cast<std::size_t>(nodeOf(child))).parent;
+    const auto p = tree_->parent(nodeOf(child));
     if (p < 0) return {};
-    return createIndex(tree_->node(static_cast<std::size_t>(p)).row, 0, quintptr(p));
+    return createIndex(tree_->row(p), 0, quintptr(p));
 }
 
 int XmlTreeModel::rowCount(const QModelIndex& parent) const {
     if (!tree_ || tree_->empty()) return 0;
     if (!parent.isValid()) return 1;
-    return tree_->node(static_cast<std::size_t>(nodeOf(parent))).childCount;
+    return tree_->childCount(nodeOf(parent));
 }
 
 int XmlTreeModel::columnCount(const QModelIndex&) const { return 1; }
