@@ -6,6 +6,7 @@
 #include "base/Utf8.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #ifndef XML_DTD
 #define XML_DTD 1  // the Debian library is built with DTD support; expose its guards
@@ -429,7 +430,9 @@ private:
             }
             if (detail.attributeCount > 0) {
                 t.kinds_[i] |= XmlTree::kHasAttributes;
-                t.attributed_.push_back(detail.index);
+                const auto word = static_cast<std::size_t>(detail.index) / 64;
+                if (t.attributedBits_.size() <= word) t.attributedBits_.resize(word + 1, 0);
+                t.attributedBits_[word] |= std::uint64_t{1} << (detail.index % 64);
                 t.attributeStarts_.push_back(detail.attributeBegin);
             }
         } else {
@@ -610,6 +613,13 @@ void XmlTree::finish() {
     lineCounts_.finish();
     siblingGaps_.finish();
     kinds_.shrink_to_fit();
+    attributedBits_.resize(kinds_.size() / 64 + 1, 0);
+    attributedBefore_.resize(attributedBits_.size());
+    std::uint32_t attributedSoFar = 0;
+    for (std::size_t w = 0; w < attributedBits_.size(); ++w) {
+        attributedBefore_[w] = attributedSoFar;
+        attributedSoFar += static_cast<std::uint32_t>(std::popcount(attributedBits_[w]));
+    }
 
     // Children grouped by parent. Each node's count of children is kept for a
     // moment in the index itself (node i's at [i - 1], the root's aside), as it
@@ -862,7 +872,7 @@ std::size_t XmlTree::heapBytes() const {
     std::size_t bytes = kinds_.capacity() + captions_.capacity() + attributes_.capacity() * sizeof(XmlAttribute) +
                         childIndex_.capacity() * sizeof(std::int32_t) +
                         wideNamespaces_.capacity() * sizeof(wideNamespaces_[0]) +
-                        attributed_.capacity() * sizeof(std::int32_t) + attributeStarts_.capacity() * sizeof(std::uint32_t);
+                        attributedBits_.capacity() * sizeof(std::uint64_t) + attributedBefore_.capacity() * sizeof(std::uint32_t) + attributeStarts_.capacity() * sizeof(std::uint32_t);
     for (const auto* column : {&parents_, &depths_, &captionStarts_, &spanBegins_, &firstLines_, &childStarts_})
         bytes += column->heapBytes();
     bytes += spanLengths_.heapBytes() + lineCounts_.heapBytes() + siblingGaps_.heapBytes();
@@ -900,9 +910,9 @@ std::string_view XmlTree::namespaceUri(std::int32_t i) const {
 
 std::span<const XmlAttribute> XmlTree::attributes(std::int32_t i) const {
     if ((kinds_[index(i)] & kHasAttributes) == 0) return {};
-    const auto it = std::lower_bound(attributed_.begin(), attributed_.end(), i);
-    if (it == attributed_.end() || *it != i) return {};
-    const auto k = static_cast<std::size_t>(it - attributed_.begin());
+    const std::size_t word = index(i) / 64;
+    const std::uint64_t before = attributedBits_[word] & ((std::uint64_t{1} << (index(i) % 64)) - 1);
+    const std::size_t k = attributedBefore_[word] + static_cast<std::size_t>(std::popcount(before));
     return std::span<const XmlAttribute>(attributes_).subspan(attributeStarts_[k], attributeStarts_[k + 1] - attributeStarts_[k]);
 }
 

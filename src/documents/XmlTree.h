@@ -205,7 +205,10 @@ private:
     // moves, so views into it stay valid.
     std::vector<char> captions_;
     std::vector<XmlAttribute> attributes_;  // every element's, in node then document order, into captions_
-    std::vector<std::int32_t> attributed_;       // the elements that have attributes, in order
+    // The elements that have attributes, a bit each in words of 64 nodes, and
+    // how many come before each word: an element's place in attributeStarts_ in O(1).
+    std::vector<std::uint64_t> attributedBits_;
+    std::vector<std::uint32_t> attributedBefore_;
     std::vector<std::uint32_t> attributeStarts_; // where each one's start in attributes_, and the end
     std::vector<std::string> namespaces_;   // each namespace once; [0] is ""
     // Leaves whose value ends in bytes 0..32 the caption cut off: (node, those bytes),
