@@ -872,7 +872,9 @@ std::size_t XmlTree::heapBytes() const {
     std::size_t bytes = kinds_.capacity() + captions_.capacity() + attributes_.capacity() * sizeof(XmlAttribute) +
                         childIndex_.capacity() * sizeof(std::int32_t) +
                         wideNamespaces_.capacity() * sizeof(wideNamespaces_[0]) +
-                        attributedBits_.capacity() * sizeof(std::uint64_t) + attributedBefore_.capacity() * sizeof(std::uint32_t) + attributeStarts_.capacity() * sizeof(std::uint32_t);
+                        attributedBits_.capacity() * sizeof(std::uint64_t) +
+                        attributedBefore_.capacity() * sizeof(std::uint32_t) +
+                        attributeStarts_.capacity() * sizeof(std::uint32_t);
     for (const auto* column : {&parents_, &depths_, &captionStarts_, &spanBegins_, &firstLines_, &childStarts_})
         bytes += column->heapBytes();
     bytes += spanLengths_.heapBytes() + lineCounts_.heapBytes() + siblingGaps_.heapBytes();
