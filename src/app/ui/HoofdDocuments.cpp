@@ -234,7 +234,16 @@ void TForm1::ToonUBLGegevens() {
         if (const auto& text = v.edit[static_cast<std::size_t>(n)]) edit(n)->setText(fromUtf8(*text));
 
     // The grid grows to the lines read; rows beyond them keep what they hold.
-    if (!v.lines.empty()) {
+    const auto lineCount = static_cast<int>(v.lines.size());
+    if (!v.lines.empty() && SG_InvoiceLines->rowCount() - 1 <= lineCount) {
+        // Every row is a line read: their cells become text as the grid shows them.
+        auto lines = std::make_shared<const std::vector<InvoiceLineRow>>(v.lines);
+        SG_InvoiceLines->setRowSource(lineCount, [lines](int column, int row) {
+            const InvoiceLineRow& cells = (*lines)[static_cast<std::size_t>(row)];
+            return static_cast<std::size_t>(column) < cells.size() ? fromUtf8(cells[static_cast<std::size_t>(column)])
+                                                                   : QString();
+        });
+    } else if (!v.lines.empty()) {
         QVector<QStringList> rows = SG_InvoiceLines->dataRows();
         if (rows.size() < static_cast<qsizetype>(v.lines.size())) rows.resize(static_cast<qsizetype>(v.lines.size()));
         for (std::size_t k = 0; k < v.lines.size(); ++k) {

@@ -11,7 +11,10 @@ StringGridModel::StringGridModel(int columns, QObject* parent)
     for (int c = 0; c < columns; ++c) titles_ << QString();
 }
 
-int StringGridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_.size(); }
+int StringGridModel::rowCount(const QModelIndex& parent) const {
+    if (parent.isValid()) return 0;
+    return source_ ? sourceRows_ : static_cast<int>(rows_.size());
+}
 int StringGridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : columns_; }
 
 QVariant StringGridModel::data(const QModelIndex& index, int role) const {
@@ -35,13 +38,38 @@ void StringGridModel::setTitles(const QStringList& titles) {
 
 void StringGridModel::setDataRows(QVector<QStringList> rows) {
     beginResetModel();
+    source_ = {};
+    sourceRows_ = 0;
     rows_ = std::move(rows);
     for (auto& r : rows_)
         while (r.size() < columns_) r << QString();
     endResetModel();
 }
 
+void StringGridModel::setRowSource(int rows, std::function<QString(int column, int dataRow)> cell) {
+    beginResetModel();
+    rows_.clear();
+    source_ = std::move(cell);
+    sourceRows_ = source_ ? std::max(0, rows) : 0;
+    endResetModel();
+}
+
+void StringGridModel::copyInRowSource() const {
+    if (!source_) return;
+    rows_.clear();
+    rows_.reserve(sourceRows_);
+    for (int r = 0; r < sourceRows_; ++r) {
+        QStringList row;
+        row.reserve(columns_);
+        for (int c = 0; c < columns_; ++c) row << source_(c, r);
+        rows_.push_back(std::move(row));
+    }
+    source_ = {};
+    sourceRows_ = 0;
+}
+
 void StringGridModel::setDataRowCount(int rows) {
+    copyInRowSource();
     rows = std::max(0, rows);
     if (rows == rows_.size()) return;
     if (rows < rows_.size()) {
@@ -58,11 +86,16 @@ void StringGridModel::setDataRowCount(int rows) {
 }
 
 QString StringGridModel::cell(int column, int dataRow) const {
+    if (source_) {
+        if (dataRow < 0 || dataRow >= sourceRows_ || column < 0 || column >= columns_) return {};
+        return source_(column, dataRow);
+    }
     if (dataRow < 0 || dataRow >= rows_.size()) return {};
     return rows_[dataRow].value(column);
 }
 
 void StringGridModel::setCell(int column, int dataRow, const QString& text) {
+    copyInRowSource();
     if (dataRow < 0 || dataRow >= rows_.size() || column < 0 || column >= columns_) return;
     rows_[dataRow][column] = text;
     const QModelIndex i = index(dataRow, column);

@@ -7,6 +7,8 @@
 #include <QTableView>
 #include <QVector>
 
+#include <functional>
+
 namespace kivora {
 
 class StringGridModel final : public QAbstractTableModel {
@@ -23,16 +25,27 @@ public:
     QString title(int column) const { return titles_.value(column); }
     // Data rows only (the title row is not among them).
     void setDataRows(QVector<QStringList> rows);
+    // Data rows read from elsewhere: a cell becomes text when it is shown or
+    // asked for, so that tens of thousands of rows cost nothing until then.
+    // The first change of the rows (and dataRows()) copies them all in.
+    void setRowSource(int rows, std::function<QString(int column, int dataRow)> cell);
     void setDataRowCount(int rows);
-    const QVector<QStringList>& dataRows() const { return rows_; }
+    const QVector<QStringList>& dataRows() const {
+        copyInRowSource();
+        return rows_;
+    }
     QString cell(int column, int dataRow) const;
     void setCell(int column, int dataRow, const QString& text);
     void setRightAligned(int column, bool right);
 
 private:
+    void copyInRowSource() const;
     int columns_;
     QStringList titles_;
-    QVector<QStringList> rows_;
+    // The rows as text; while a row source is set they are read from it instead.
+    mutable QVector<QStringList> rows_;
+    mutable std::function<QString(int column, int dataRow)> source_;
+    mutable int sourceRows_ = 0;
     QVector<bool> right_;
 };
 
@@ -50,6 +63,9 @@ public:
     void setCells(int column, int row, const QString& text);
     // Replaces every data row at once.
     void setDataRows(QVector<QStringList> rows) { model_->setDataRows(std::move(rows)); }
+    void setRowSource(int rows, std::function<QString(int column, int dataRow)> cell) {
+        model_->setRowSource(rows, std::move(cell));
+    }
     const QVector<QStringList>& dataRows() const { return model_->dataRows(); }
     void setTitles(const QStringList& titles) { model_->setTitles(titles); }
     void setRightAligned(int column, bool right) { model_->setRightAligned(column, right); }
