@@ -275,10 +275,9 @@ void TForm1::readableRendered(std::uint64_t generation, const ReadableResult& re
     readablePdf_ = result.pdf;
     readableDone_ = generation;
     if (paneSource_ != PaneSource::Rendered) return;
-    const int page = pdf_->PdfDocument() ? pdf_->PdfDocument()->pageIndex() : 0;
+    // The reader stays on the page, and the place on it, that the first pages showed.
     const bool hasCopy = document_.pdfBytes != nullptr;
-    pdf_->showBytes(readablePdf_, Vertaal(hasCopy ? kFromDataChosen : kShownFromData));
-    if (page > 0 && pdf_->PdfDocument()) pdf_->ToonPagina(std::min(page, pdf_->PdfDocument()->PageCount() - 1));
+    pdf_->replaceBytes(readablePdf_, Vertaal(hasCopy ? kFromDataChosen : kShownFromData));
 }
 
 void TForm1::textEditedForReadable() {

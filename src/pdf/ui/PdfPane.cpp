@@ -290,6 +290,16 @@ void PdfPane::showBytes(std::shared_ptr<const std::string> bytes, const std::str
     showFirstPage();
 }
 
+void PdfPane::replaceBytes(std::shared_ptr<const std::string> bytes, const std::string& name) {
+    const int page = pdf_ ? pdf_->pageIndex() : 0;
+    const int across = hBar_->value(), down = vBar_->value();
+    showBytes(std::move(bytes), name);
+    if (page > 0) ToonPagina(std::min(page, pdf_->PageCount() - 1));
+    hBar_->setValue(across);  // kept within the bars' new ranges
+    vBar_->setValue(down);
+    followScrollBars();
+}
+
 void PdfPane::showDocument(std::unique_ptr<TPDFDoc> document) {
     dropHighlight();
     pdf_.reset();

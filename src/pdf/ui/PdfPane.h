@@ -72,6 +72,9 @@ public:
     void showFile(const std::string& path);
     // The same for a PDF held in memory, named name in the status line.
     void showBytes(std::shared_ptr<const std::string> bytes, const std::string& name);
+    // The shown document laid out again (more of it, say): the same page at
+    // the same place on it, as far as the new one has it.
+    void replaceBytes(std::shared_ptr<const std::string> bytes, const std::string& name);
     // Shows an opened PDF from its first page, in place of the one shown.
     void showDocument(std::unique_ptr<TPDFDoc> document);
     // ToonPagina(0), then cbZoomChange, for a freshly opened PdfDocument.

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -144,9 +145,21 @@ TEST_F(ReadableViewTest, OtherXmlHasNothingToRenderAndSaysSo) {
 }
 
 TEST_F(ReadableViewTest, ALongInvoiceEndsUpWithEveryLine) {
-    // The first page comes from the first lines; the whole document replaces it.
+    // The first page comes from the first lines; the whole document replaces it
+    // on the page, and at the place on it, the reader had gone to meanwhile.
     TForm1& f = makeForm(write("long.xml", invoiceWithLines(260)));
+    const int firstPages = shown().PageCount();
+    ASSERT_GT(firstPages, 1);
+    f.ToonPagina(1);
+    ASSERT_GT(f.VScrollBar()->maximum(), 120);
+    f.VScrollBar()->setValue(120);
+    f.VScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    const int down = f.VScrollBar()->value();
     settle();
+    EXPECT_GT(shown().PageCount(), firstPages);
+    EXPECT_EQ(shown().pageIndex(), 1);
+    EXPECT_EQ(f.VScrollBar()->value(), down);
+    EXPECT_EQ(f.vsPDF()->y(), -down);
     ASSERT_EQ(f.paneSource(), TForm1::PaneSource::Rendered);
     const int pages = shown().PageCount();
     ASSERT_GT(pages, 1);
