@@ -21,8 +21,9 @@ constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
 void* allocate(std::size_t size) {
     void* block = std::malloc(size == 0 ? 1 : size);
     if (block && size >= kLargeBlock) {
-        // The whole huge pages inside the block; a block this size is a fresh
-        // mapping of malloc's, not yet touched.
+        // The whole huge pages inside the block. Most blocks this size are fresh
+        // mappings of malloc's, not yet touched; for one that malloc reuses the
+        // request changes nothing but the size of the pages still to come.
         const auto begin = (reinterpret_cast<std::uintptr_t>(block) + kHugePage - 1) & ~(kHugePage - 1);
         const auto end = (reinterpret_cast<std::uintptr_t>(block) + size) & ~(kHugePage - 1);
         if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);

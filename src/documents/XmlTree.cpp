@@ -429,7 +429,6 @@ private:
                 t.wideNamespaces_.emplace_back(detail.index, detail.namespaceIndex);
             }
             if (detail.attributeCount > 0) {
-                t.kinds_[i] |= XmlTree::kHasAttributes;
                 const auto word = static_cast<std::size_t>(detail.index) / 64;
                 if (t.attributedBits_.size() <= word) t.attributedBits_.resize(word + 1, 0);
                 t.attributedBits_[word] |= std::uint64_t{1} << (detail.index % 64);
@@ -883,10 +882,15 @@ std::size_t XmlTree::heapBytes() const {
     return bytes;
 }
 
+bool XmlTree::hasAttributes(std::int32_t i) const {
+    const std::size_t word = index(i) / 64;
+    return word < attributedBits_.size() && (attributedBits_[word] >> (index(i) % 64) & 1) != 0;
+}
+
 std::size_t XmlTree::nameLength(std::int32_t i) const {
     const std::string_view c = caption(i);
     // An element without attributes is its name alone.
-    if (kinds_[index(i)] <= kNamespaceElsewhere) return c.size();
+    if (kind(i) == XmlNodeKind::Element && !hasAttributes(i)) return c.size();
     return std::min(c.find(' '), c.size());
 }
 
@@ -903,7 +907,7 @@ std::string_view XmlTree::localName(std::int32_t i) const {
 
 std::string_view XmlTree::namespaceUri(std::int32_t i) const {
     if (kind(i) != XmlNodeKind::Element) return {};
-    const std::uint8_t code = kinds_[index(i)] & kCodeMask;
+    const std::uint8_t code = kinds_[index(i)];
     if (code < kNamespaceElsewhere) return namespaces_[code];
     const auto it = std::lower_bound(wideNamespaces_.begin(), wideNamespaces_.end(), i,
                                      [](const auto& entry, std::int32_t node) { return entry.first < node; });
@@ -911,10 +915,10 @@ std::string_view XmlTree::namespaceUri(std::int32_t i) const {
 }
 
 std::span<const XmlAttribute> XmlTree::attributes(std::int32_t i) const {
-    if ((kinds_[index(i)] & kHasAttributes) == 0) return {};
+    if (!hasAttributes(i)) return {};
     const std::size_t word = index(i) / 64;
-    const std::uint64_t before = attributedBits_[word] & ((std::uint64_t{1} << (index(i) % 64)) - 1);
-    const std::size_t k = attributedBefore_[word] + static_cast<std::size_t>(std::popcount(before));
+    const std::uint64_t below = attributedBits_[word] & ((std::uint64_t{1} << (index(i) % 64)) - 1);
+    const std::size_t k = attributedBefore_[word] + static_cast<std::size_t>(std::popcount(below));
     return std::span<const XmlAttribute>(attributes_).subspan(attributeStarts_[k], attributeStarts_[k + 1] - attributeStarts_[k]);
 }
 

@@ -107,7 +107,7 @@ public:
         return {captions_.data() + begin, static_cast<std::size_t>(captionStarts_[index(i) + 1] - begin)};
     }
     XmlNodeKind kind(std::int32_t i) const {
-        const std::uint8_t code = kinds_[index(i)] & kCodeMask;
+        const std::uint8_t code = kinds_[index(i)];
         return code <= kNamespaceElsewhere ? XmlNodeKind::Element : static_cast<XmlNodeKind>(code - kNamespaceElsewhere);
     }
     std::int32_t parent(std::int32_t i) const { return static_cast<std::int32_t>(parents_[index(i)]) - 1; }
@@ -169,17 +169,15 @@ private:
     // The length of the name at the start of node i's caption: names hold no blank,
     // and the caption goes on after its name with one, if at all.
     std::size_t nameLength(std::int32_t i) const;
+    bool hasAttributes(std::int32_t i) const;  // an element with attributes written in its start tag
     // A leaf's whole value: the caption after its name and blank, plus the
     // trailing bytes 0..32 the caption trimmed away.
     std::string leafValue(std::int32_t i) const;
 
-    // kinds_, in its low seven bits: an element's namespace index while it is
-    // below kNamespaceElsewhere; kNamespaceElsewhere for an element whose index is
-    // in wideNamespaces_; above it, kNamespaceElsewhere + the kind of a node that
-    // is no element. The high bit marks an element with attributes.
+    // kinds_: an element's namespace index while it is below kNamespaceElsewhere;
+    // kNamespaceElsewhere for an element whose index is in wideNamespaces_; above
+    // it, kNamespaceElsewhere + the kind of a node that is no element.
     static constexpr std::uint8_t kNamespaceElsewhere = 123;
-    static constexpr std::uint8_t kCodeMask = 0x7F;
-    static constexpr std::uint8_t kHasAttributes = 0x80;
 
     // Every node's fields, a column each, node i at [i] (see PackedColumns.h for
     // what a value costs). A document of millions of empty elements costs about
