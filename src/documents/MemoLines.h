@@ -24,6 +24,8 @@ public:
     bool empty() const { return text_.empty(); }
     // Every line followed by '\n' (a '\n' inside a value starts a new line).
     const std::string& text() const { return text_; }
+    // Room for this many bytes of lines before the buffer has to grow.
+    void reserve(std::size_t bytes) { text_.reserve(bytes); }
     // The lines one by one.
     std::vector<std::string> lines() const;
 

@@ -12,8 +12,8 @@ std::string NodeWalk::textOf(NodeIndex node, std::size_t limit) const {
     return std::string(captionTail(caption(node), limit));
 }
 
-NodeIndex NodeWalk::exactSearch(std::string_view text) const {
-    return tree_.findCaptionEqualTo(text);
+NodeIndex NodeWalk::exactSearch(std::string_view text, NodeIndex from) const {
+    return tree_.findCaptionEqualTo(text, from);
 }
 
 NodeIndex NodeWalk::substringScan(std::string_view text) const {

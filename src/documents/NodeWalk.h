@@ -53,8 +53,9 @@ public:
     // at most N bytes; empty when there is no successor.
     std::string valueAfter(NodeIndex node, std::size_t limit) const { return textOf(successor(node), limit); }
 
-    // First node, from the root in document order, whose caption equals text exactly.
-    NodeIndex exactSearch(std::string_view text) const;
+    // First node, from the root (or from node `from` on) in document order, whose
+    // caption equals text exactly.
+    NodeIndex exactSearch(std::string_view text, NodeIndex from = 0) const;
     // First node, from the root in document order, whose caption contains text.
     NodeIndex substringScan(std::string_view text) const;
 

@@ -15,6 +15,8 @@ namespace kivora {
 namespace {
 
 constexpr std::size_t kValueLimit = 99;
+// Room reserved in the memo for each invoice line (see invoiceLines).
+constexpr std::size_t kMemoBytesPerLine = 512;
 
 std::string concat(std::string_view a, std::string_view b) {
     std::string s;
@@ -124,25 +126,47 @@ private:
 
     void header() {
         std::string version, profile, typeCode, number, issueDate, dueDate;
+        // Whether any caption contains the name: a caption equal to a name
+        // (with or without "cbc:") contains it, so where none does the exact
+        // searches below cannot find one and are not made (each reads every caption).
+        bool anyVersion = false, anyProfile = false, anyTypeCode = false, anyIssueDate = false, anyDueDate = false;
         for (NodeIndex n = walk_.first(); n != kNoNode; n = walk_.successor(n)) {
             const std::string_view c = walk_.caption(n);
-            if (contains(c, "UBLVersionID")) version = walk_.valueAfter(n, 16);
-            if (contains(c, "ProfileID")) profile = walk_.valueAfter(n, 43);
-            if (contains(c, typeCodeName())) typeCode = walk_.valueAfter(n, 20);
+            if (contains(c, "UBLVersionID")) {
+                version = walk_.valueAfter(n, 16);
+                anyVersion = true;
+            }
+            if (contains(c, "ProfileID")) {
+                profile = walk_.valueAfter(n, 43);
+                anyProfile = true;
+            }
+            if (contains(c, typeCodeName())) {
+                typeCode = walk_.valueAfter(n, 20);
+                anyTypeCode = true;
+            }
             if (number.empty() && c.starts_with("ID")) number = walk_.valueAfter(n, 20);
-            if (contains(c, "IssueDate")) issueDate = walk_.valueAfter(n, 20);
-            if (contains(c, "DueDate")) dueDate = walk_.valueAfter(n, 20);
+            if (contains(c, "IssueDate")) {
+                issueDate = walk_.valueAfter(n, 20);
+                anyIssueDate = true;
+            }
+            if (contains(c, "DueDate")) {
+                dueDate = walk_.valueAfter(n, 20);
+                anyDueDate = true;
+            }
         }
+        const auto exactIf = [this](bool any, std::string_view caption) {
+            return any ? walk_.exactSearch(caption) : kNoNode;
+        };
 
         if (version.empty()) {
-            if (NodeIndex n = walk_.exactSearch("cbc:UBLVersionID"); n != kNoNode) {
+            if (NodeIndex n = exactIf(anyVersion, "cbc:UBLVersionID"); n != kNoNode) {
                 version = walk_.valueAfter(n, 20);
             } else if (NodeIndex c = walk_.exactSearch("cbc:CustomizationID"); c != kNoNode) {
                 const NodeIndex s = walk_.successor(c);
                 version = (s != kNoNode && contains(walk_.caption(s), "billing:3.0"))
                               ? std::string("PePPoL 3.x")
                               : tr("No version information found");
-            } else if (NodeIndex u = walk_.exactSearch("UBLVersionID"); u != kNoNode) {
+            } else if (NodeIndex u = exactIf(anyVersion, "UBLVersionID"); u != kNoNode) {
                 version = walk_.valueAfter(u, 16);
             } else {
                 version = tr("No version information found");
@@ -151,15 +175,15 @@ private:
         v_.version = version;
 
         if (profile.empty()) {
-            if (NodeIndex n = walk_.exactSearch("cbc:ProfileID"); n != kNoNode) profile = walk_.valueAfter(n, 40);
-            else if (NodeIndex p = walk_.exactSearch("ProfileID"); p != kNoNode) profile = walk_.valueAfter(p, 36);
+            if (NodeIndex n = exactIf(anyProfile, "cbc:ProfileID"); n != kNoNode) profile = walk_.valueAfter(n, 40);
+            else if (NodeIndex p = exactIf(anyProfile, "ProfileID"); p != kNoNode) profile = walk_.valueAfter(p, 36);
             else profile = "-";
         }
         v_.profile = profile;
 
         if (typeCode.empty()) {
-            NodeIndex n = walk_.exactSearch(concat("cbc:", typeCodeName()));
-            if (n == kNoNode) n = walk_.exactSearch(typeCodeName());
+            NodeIndex n = exactIf(anyTypeCode, concat("cbc:", typeCodeName()));
+            if (n == kNoNode) n = exactIf(anyTypeCode, typeCodeName());
             if (n != kNoNode) typeCode = std::string(trimControl(walk_.valueAfter(n, 20)));
         }
         v_.typeCode = typeCode;
@@ -183,15 +207,15 @@ private:
         v_.number = number;
 
         if (issueDate.empty()) {
-            NodeIndex n = walk_.exactSearch("cbc:IssueDate");
-            if (n == kNoNode) n = walk_.exactSearch("IssueDate");
+            NodeIndex n = exactIf(anyIssueDate, "cbc:IssueDate");
+            if (n == kNoNode) n = exactIf(anyIssueDate, "IssueDate");
             issueDate = n != kNoNode ? walk_.valueAfter(n, 20) : std::string("NA");
         }
         v_.issueDate = issueDate;
 
         if (dueDate.empty()) {
-            NodeIndex n = walk_.exactSearch("cbc:DueDate");
-            if (n == kNoNode) n = walk_.exactSearch("DueDate");
+            NodeIndex n = exactIf(anyDueDate, "cbc:DueDate");
+            if (n == kNoNode) n = exactIf(anyDueDate, "DueDate");
             if (n != kNoNode) {
                 dueDate = walk_.successor(n) != kNoNode ? walk_.valueAfter(n, 20) : tr("NOT AVAILABLE");
             } else {
@@ -206,15 +230,19 @@ private:
 
     // Exact "cac:" + name (which settles the prefix on "cac:"), else exact prefix +
     // name, else the first caption containing name.
+    // Both exact captions contain name, so neither comes before the first
+    // caption that does; with none, the document has neither.
     NodeIndex locate(std::string_view name) {
+        const NodeIndex containing = walk_.substringScan(name);
+        if (containing == kNoNode) return kNoNode;
         const std::string withCac = concat("cac:", name);
-        if (NodeIndex n = walk_.exactSearch(withCac); n != kNoNode) {
+        if (NodeIndex n = walk_.exactSearch(withCac, containing); n != kNoNode) {
             prefix_ = "cac:";
             return n;
         }
         if (prefix_ != "cac:")
-            if (NodeIndex n = walk_.exactSearch(concat(prefix_, name)); n != kNoNode) return n;
-        return walk_.substringScan(name);
+            if (NodeIndex n = walk_.exactSearch(concat(prefix_, name), containing); n != kNoNode) return n;
+        return containing;
     }
 
     // ---- parties ----
@@ -369,7 +397,11 @@ private:
         // Rows are sized once: a grown vector of rows would be copied on every doubling.
         std::size_t rows = 0;
         for (NodeIndex n = first; n != kNoNode; n = walk_.nextSibling(n)) rows += walk_.childCount(n) >= 2 ? 1 : 0;
-        v_.lines.reserve(rows);
+        std::vector<InvoiceLineRow> lines;
+        lines.reserve(rows);
+        // A line gives its memo a dozen labelled values, a few hundred bytes;
+        // room reserved and not written costs no memory.
+        v_.memo.reserve(v_.memo.text().size() + rows * kMemoBytesPerLine);
         for (NodeIndex n = first; n != kNoNode; n = walk_.nextSibling(n)) {
             const int k = walk_.childCount(n);
             if (k == 0) {
@@ -377,9 +409,10 @@ private:
                 continue;
             }
             if (k == 1) continue;
-            InvoiceLineRow& row = v_.lines.emplace_back();
+            InvoiceLineRow& row = lines.emplace_back();
             for (NodeIndex c : walk_.children(n)) lineTests(c, row);
         }
+        v_.lines = std::make_shared<const std::vector<InvoiceLineRow>>(std::move(lines));
     }
 
     // cell := value after node; the label and the cell's text go to the memo.

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -67,8 +68,9 @@ struct UblView {
     // many lines has hundreds of thousands).
     MemoLines memo;
 
-    // Invoice-line grid rows (grid row k + 1 for lines[k]).
-    std::vector<InvoiceLineRow> lines;
+    // Invoice-line grid rows (grid row k + 1 for row k), never null. Shared, as
+    // the grid shows them without a copy (an invoice may have many thousands).
+    std::shared_ptr<const std::vector<InvoiceLineRow>> lines = std::make_shared<const std::vector<InvoiceLineRow>>();
 };
 
 // Reads the tree. secondLine is the document text's second line (it takes part

@@ -379,12 +379,12 @@ TEST(UblReader, InvoiceLinesFillTheGridInTestOrder) {
         "</cac:TaxTotal></cac:InvoiceLine>";
     const Viewed v = read(invoice(full + "<cac:InvoiceLine/><cac:InvoiceLine><cbc:ID>only</cbc:ID></cac:InvoiceLine>" +
                                    subtotalPercent));
-    ASSERT_EQ(v.lines.size(), 2u);
+    ASSERT_EQ(v.lines->size(), 2u);
     const InvoiceLineRow row1 = {"L1", "5", "50", "50", "10.5", "6", "AA", "High", "TVA", "Paper A4", "Paper",
                                  "SKU-9", "10", "1"};
-    EXPECT_EQ(v.lines[0], row1);
+    EXPECT_EQ((*v.lines)[0], row1);
     const InvoiceLineRow row2 = {"L2", "", "", "", "1", "0", "E", "", "", "", "", "", "", ""};
-    EXPECT_EQ(v.lines[1], row2);
+    EXPECT_EQ((*v.lines)[1], row2);
 
     const auto from = std::find(v.memo.begin(), v.memo.end(), "InvoiceLine/LineExtensionAmount: 50");
     ASSERT_NE(from, v.memo.end());
@@ -428,21 +428,21 @@ TEST(UblReader, CreditNoteLinesFillTheGridWithTheCreditedQuantity) {
         "<cbc:CreditedQuantity>3</cbc:CreditedQuantity></cac:CreditNoteLine>"
         "<cac:CreditNoteLine/>";
     const Viewed v = read(invoice("<cbc:CreditNoteTypeCode>381</cbc:CreditNoteTypeCode>" + lines, "CreditNote"));
-    ASSERT_EQ(v.lines.size(), 2u);
+    ASSERT_EQ(v.lines->size(), 2u);
     const InvoiceLineRow row1 = {"1", "-2", "-20", "", "", "", "", "", "", "", "Returned paper", "", "10", ""};
-    EXPECT_EQ(v.lines[0], row1);
-    EXPECT_EQ(v.lines[1][1], "3");
+    EXPECT_EQ((*v.lines)[0], row1);
+    EXPECT_EQ((*v.lines)[1][1], "3");
     EXPECT_TRUE(hasLine(v, "CreditNoteLine/ID: 1"));
     EXPECT_TRUE(hasLine(v, "CreditNoteLine/CreditedQuantity: -2"));
     EXPECT_TRUE(hasLine(v, "CreditNoteLine/LineExtensionAmount: -20"));
     EXPECT_TRUE(hasLine(v, "<CreditNoteLine> " + mark("Not available")));
 
     // Lines of the other kind are not the document's lines.
-    EXPECT_TRUE(read(invoice(lines)).lines.empty());
+    EXPECT_TRUE(read(invoice(lines)).lines->empty());
     EXPECT_TRUE(read(invoice("<cac:InvoiceLine><cbc:ID>1</cbc:ID><cbc:InvoicedQuantity>1</cbc:InvoicedQuantity>"
                              "</cac:InvoiceLine>",
                              "CreditNote"))
-                    .lines.empty());
+                    .lines->empty());
 }
 
 TEST(UblReader, InvoiceLineEdgeCases) {
@@ -451,7 +451,7 @@ TEST(UblReader, InvoiceLineEdgeCases) {
         const Viewed v = read(invoice("<cac:CreditNoteLine><cbc:ID>1</cbc:ID><cbc:CreditedQuantity>1</cbc:CreditedQuantity>"
                                        "</cac:CreditNoteLine>",
                                        "CreditNote"));
-        ASSERT_EQ(v.lines.size(), 1u);
+        ASSERT_EQ(v.lines->size(), 1u);
         EXPECT_TRUE(hasLine(v, "CreditNoteLine/ID: 1"));
         EXPECT_FALSE(hasLine(v, "InvoiceLine/ID: 1"));
     }
@@ -459,8 +459,8 @@ TEST(UblReader, InvoiceLineEdgeCases) {
         SCOPED_TRACE("a tax scheme without two following nodes");
         const Viewed v = read(invoice("<cac:InvoiceLine><cbc:ID>1</cbc:ID><cac:Item><cac:ClassifiedTaxCategory>"
                                        "<cac:TaxScheme/></cac:ClassifiedTaxCategory></cac:Item></cac:InvoiceLine>"));
-        ASSERT_EQ(v.lines.size(), 1u);
-        EXPECT_EQ(v.lines[0][8], "");
+        ASSERT_EQ(v.lines->size(), 1u);
+        EXPECT_EQ((*v.lines)[0][8], "");
         EXPECT_TRUE(hasLine(v, "ClassifiedTaxCategory/TaxScheme: " + mark("Not available")));
     }
     {
@@ -469,9 +469,9 @@ TEST(UblReader, InvoiceLineEdgeCases) {
         for (int k = 1; k <= 300; ++k)
             body += "<cac:InvoiceLine><cbc:ID>" + std::to_string(k) + "</cbc:ID><cbc:Note>n</cbc:Note></cac:InvoiceLine>";
         const Viewed v = read(invoice(body));
-        ASSERT_EQ(v.lines.size(), 300u);
-        EXPECT_EQ(v.lines[255][0], "256");
-        EXPECT_EQ(v.lines[299][0], "300");
+        ASSERT_EQ(v.lines->size(), 300u);
+        EXPECT_EQ((*v.lines)[255][0], "256");
+        EXPECT_EQ((*v.lines)[299][0], "300");
     }
 }
 
@@ -505,6 +505,6 @@ TEST(UblReader, HostileShapesAreReadWithoutCrashOrStall) {
     EXPECT_EQ(v.rootPrefix, "cac:");
     EXPECT_EQ(edit(v, 14), "<unset>");
     // Only the outermost line and its siblings are lines; the nested ones are children.
-    ASSERT_EQ(v.lines.size(), 1u);
-    EXPECT_EQ(v.lines[0][0], "0");
+    ASSERT_EQ(v.lines->size(), 1u);
+    EXPECT_EQ((*v.lines)[0][0], "0");
 }

@@ -234,22 +234,23 @@ void TForm1::ToonUBLGegevens() {
         if (const auto& text = v.edit[static_cast<std::size_t>(n)]) edit(n)->setText(fromUtf8(*text));
 
     // The grid grows to the lines read; rows beyond them keep what they hold.
-    const auto lineCount = static_cast<int>(v.lines.size());
-    if (!v.lines.empty() && SG_InvoiceLines->rowCount() - 1 <= lineCount) {
-        // Every row is a line read: their cells become text as the grid shows them.
-        auto lines = std::make_shared<const std::vector<InvoiceLineRow>>(v.lines);
-        SG_InvoiceLines->setRowSource(lineCount, [lines](int column, int row) {
+    const std::vector<InvoiceLineRow>& read = *v.lines;
+    const auto lineCount = static_cast<int>(read.size());
+    if (!read.empty() && SG_InvoiceLines->rowCount() - 1 <= lineCount) {
+        // Every row is a line read: their cells become text as the grid shows them
+        // (the grid shares the reading's rows).
+        SG_InvoiceLines->setRowSource(lineCount, [lines = v.lines](int column, int row) {
             const InvoiceLineRow& cells = (*lines)[static_cast<std::size_t>(row)];
             return static_cast<std::size_t>(column) < cells.size() ? fromUtf8(cells[static_cast<std::size_t>(column)])
                                                                    : QString();
         });
-    } else if (!v.lines.empty()) {
+    } else if (!read.empty()) {
         QVector<QStringList> rows = SG_InvoiceLines->dataRows();
-        if (rows.size() < static_cast<qsizetype>(v.lines.size())) rows.resize(static_cast<qsizetype>(v.lines.size()));
-        for (std::size_t k = 0; k < v.lines.size(); ++k) {
+        if (rows.size() < static_cast<qsizetype>(read.size())) rows.resize(static_cast<qsizetype>(read.size()));
+        for (std::size_t k = 0; k < read.size(); ++k) {
             QStringList cells;
             cells.reserve(kInvoiceLineColumns);
-            for (const std::string& c : v.lines[k]) cells << fromUtf8(c);
+            for (const std::string& c : read[k]) cells << fromUtf8(c);
             rows[static_cast<qsizetype>(k)] = std::move(cells);
         }
         SG_InvoiceLines->setDataRows(std::move(rows));

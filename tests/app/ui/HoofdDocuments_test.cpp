@@ -171,7 +171,7 @@ TEST_F(DocumentsWindowTest, TheReadersResultStaysInTheDocumentAndIsWhatTheWindow
     ASSERT_EQ(v->kind, UblKind::Ubl);
     // The invoice lines live in the document, not only in the grid.
     QVector<QStringList> lines;
-    for (const InvoiceLineRow& row : v->lines) {
+    for (const InvoiceLineRow& row : *v->lines) {
         QStringList cells;
         for (const std::string& c : row) cells << QString::fromStdString(c);
         lines.push_back(cells);
