@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
     window.show();
     QApplication::processEvents();
     QApplication::processEvents();
-    const bool saved = window.grab().save(QString::fromLocal8Bit(argv[1]), "PNG");
+    const bool saved = window.grab().save(QString::fromLocal8Bit(argv[1]), "PNG", 80);  // as kivora saves it
     std::fflush(nullptr);
     std::_Exit(saved ? 0 : 1);
 }

@@ -72,6 +72,11 @@ std::unique_ptr<TForm1> openOffscreen(const std::string& file, const std::string
     return form;
 }
 
+// Screenshots are saved with zlib's fastest level (Qt maps a PNG quality of
+// 80 to compression level 1): the default level took about as long as
+// painting the window, for a file only a third smaller.
+constexpr int kScreenshotQuality = 80;
+
 // The arguments of --dump and --screenshot: options anywhere after the command.
 struct HeadlessArguments {
     std::vector<std::string> positional;  // FILE, or OUT.png and FILE
@@ -133,7 +138,7 @@ int runHeadless(int argc, char** argv, const std::vector<std::string>& args) {
     } else {
         const std::string& png = parsed.positional[0];
         const QPixmap shot = form->grab();
-        if (!shot.save(QString::fromStdString(png), "PNG")) {
+        if (!shot.save(QString::fromStdString(png), "PNG", kScreenshotQuality)) {
             std::cerr << "kivora: cannot write " << png << "\n";
             status = 1;
         }
