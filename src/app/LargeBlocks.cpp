@@ -3,11 +3,12 @@
 // Opening a large document touches tens of megabytes of fresh memory at once
 // (the file's bytes, the tree's captions and nodes, the line index). Faulted
 // in 4 KiB at a time that costs more CPU than reading the document does, so
-// blocks of 4 MiB and more ask the kernel for transparent huge pages: 2 MiB a
+// blocks of 2 MiB and more ask the kernel for transparent huge pages: 2 MiB a
 // fault. The system's setting decides ("madvise", the usual default, honours
 // the request; "never" ignores it). Memory stays with malloc and free, so the
 // library's operator delete releases these blocks like any other.
 #include <sys/mman.h>
+#include <stdlib.h>  // posix_memalign
 
 #include <cstdint>
 #include <cstdlib>
@@ -15,19 +16,23 @@
 
 namespace {
 
-constexpr std::size_t kLargeBlock = std::size_t{4} << 20;
+constexpr std::size_t kLargeBlock = std::size_t{2} << 20;
 constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
 
 void* allocate(std::size_t size) {
-    void* block = std::malloc(size == 0 ? 1 : size);
-    if (block && size >= kLargeBlock) {
-        // The whole huge pages inside the block. Most blocks this size are fresh
-        // mappings of malloc's, not yet touched; for one that malloc reuses the
-        // request changes nothing but the size of the pages still to come.
-        const auto begin = (reinterpret_cast<std::uintptr_t>(block) + kHugePage - 1) & ~(kHugePage - 1);
-        const auto end = (reinterpret_cast<std::uintptr_t>(block) + size) & ~(kHugePage - 1);
-        if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-    }
+    if (size < kLargeBlock) return std::malloc(size == 0 ? 1 : size);
+    // A large block starts on a huge page: vectors reserved large and filled
+    // from the front (the tree's columns, the file's bytes) write their first
+    // megabytes there, which a block starting anywhere else would fault in
+    // 4 KiB at a time. free() takes it back like any other.
+    void* block = nullptr;
+    if (::posix_memalign(&block, kHugePage, size) != 0) return nullptr;
+    // The whole huge pages of the block. Most blocks this size are fresh
+    // mappings of malloc's, not yet touched; for one that malloc reuses the
+    // request changes nothing but the size of the pages still to come.
+    const auto end = (reinterpret_cast<std::uintptr_t>(block) + size) & ~(kHugePage - 1);
+    const auto begin = reinterpret_cast<std::uintptr_t>(block);
+    if (end > begin) ::madvise(block, end - begin, MADV_HUGEPAGE);
     return block;
 }
 

@@ -55,12 +55,12 @@ public:
         tail_.reserve(kGroup);
     }
 
-    // Seals the last, partial group and gives back the room not used.
+    // Seals the last, partial group. The room reserved and not used stays: it
+    // was never written, so it holds no memory, and giving it back would copy
+    // the column into memory that has to be faulted in afresh.
     void finish() {
         if (!tail_.empty()) seal();
-        bytes_.shrink_to_fit();
-        groups_.shrink_to_fit();
-        tail_.shrink_to_fit();
+        tail_ = {};
     }
 
     std::size_t heapBytes() const {
@@ -148,11 +148,8 @@ public:
 
     void reserve(std::size_t count) { narrow_.reserve(count); }
 
-    void finish() {
-        std::sort(wide_.begin(), wide_.end());
-        narrow_.shrink_to_fit();
-        wide_.shrink_to_fit();
-    }
+    // Sorts the side table; like PackedColumn's, the room reserved stays.
+    void finish() { std::sort(wide_.begin(), wide_.end()); }
 
     std::size_t heapBytes() const {
         return narrow_.capacity() * sizeof(Narrow) + wide_.capacity() * sizeof(std::pair<std::size_t, std::uint64_t>);

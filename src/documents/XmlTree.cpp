@@ -611,7 +611,6 @@ void XmlTree::finish() {
     spanLengths_.finish();
     lineCounts_.finish();
     siblingGaps_.finish();
-    kinds_.shrink_to_fit();
     attributedBits_.resize(kinds_.size() / 64 + 1, 0);
     attributedBefore_.resize(attributedBits_.size());
     std::uint32_t attributedSoFar = 0;
