@@ -10,6 +10,11 @@ std::string upperAscii(std::string_view text) {
     return out;
 }
 
+bool containsInLong(std::string_view text, std::string_view part) {
+    if (part.empty()) return true;
+    return ::memmem(text.data(), text.size(), part.data(), part.size()) != nullptr;
+}
+
 std::size_t upperFind(std::string_view text, std::string_view upperPart) {
     if (upperPart.empty()) return 0;
     if (text.size() < upperPart.size()) return std::string_view::npos;

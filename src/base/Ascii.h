@@ -16,7 +16,13 @@ std::string upperAscii(std::string_view text);
 std::size_t countByte(std::string_view text, char c);
 
 // Byte-wise, case-sensitive substring test.
-inline bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+bool containsInLong(std::string_view text, std::string_view part);
+inline bool contains(std::string_view text, std::string_view part) {
+    // find() stops at every occurrence of the part's first byte, which in a
+    // long text (a Base64 attachment is one caption) is everywhere.
+    if (text.size() >= 4096) return containsInLong(text, part);
+    return text.find(part) != std::string_view::npos;
+}
 
 // Position (0-based) of upperPart (itself upper case) in the upper-cased text, or
 // npos: a case-insensitive search on ASCII letters, without building the copy.

@@ -21,3 +21,20 @@ TEST(Ascii, UpperCaseTestsTouchAsciiLettersOnly) {
     EXPECT_TRUE(upperEquals("cac:Party", "CAC:PARTY"));
     EXPECT_FALSE(upperEquals("cac:Party ", "CAC:PARTY"));
 }
+
+// A long text is searched another way than a short one; both find the same.
+TEST(Ascii, ContainsAgreesWithFindOnLongTexts) {
+    std::string base64;
+    for (int k = 0; base64.size() < 20000; ++k) base64 += static_cast<char>("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/"[(k * 7 + k / 64) % 64]);
+    const std::string tail = base64.substr(base64.size() - 9);
+    const std::string across = base64.substr(4090, 12);
+    for (const std::string_view text : {std::string_view(base64), std::string_view(base64).substr(0, 4095),
+                                        std::string_view(base64).substr(0, 4096)}) {
+        for (const std::string_view part : {std::string_view(), std::string_view("IssueDate"), std::string_view(tail),
+                                            std::string_view(across), std::string_view(base64).substr(0, 1),
+                                            std::string_view("ABB"), std::string_view(base64)}) {
+            EXPECT_EQ(contains(text, part), text.find(part) != std::string_view::npos)
+                << text.size() << " " << part.substr(0, 20);
+        }
+    }
+}
