@@ -150,6 +150,7 @@ TForm1::TForm1(std::unique_ptr<Prompts> prompts, TForm1Options options, QWidget*
     rightLayout->setContentsMargins(0, 0, 0, 0);
     pdf_ = new PdfPane(*this, rightSide_);
     pdf_->setBackgroundWork(&background_);
+    pdf_->holdDrawingAhead(options_.holdWorkAfterPaint);
     rightLayout->addWidget(pdf_);
     // Covers the PDF pane while a VAT declaration is shown; kept out of the layout.
     declarations_ = new DeclarationPanel(*this, rightSide_, declarationsGrid);

@@ -389,6 +389,7 @@ void PdfPane::vsPDFDrawTile(QImage& Tile, int Left, int Top, SurfaceSize Page) {
 }
 
 void PdfPane::setBackgroundWork(BackgroundWork* work) { surface_->setBackgroundWork(work); }
+void PdfPane::holdDrawingAhead(bool hold) { surface_->holdDrawingAhead(hold); }
 
 void PdfPane::pnlHolderResize() {
     if (!pdf_) return;

@@ -100,6 +100,8 @@ public:
     void vsPDFDrawTile(QImage& Tile, int Left, int Top, SurfaceSize Page);
     // Where the surface registers drawing ahead of scrolling.
     void setBackgroundWork(BackgroundWork* work);
+    // See PdfSurfaceWidget::holdDrawingAhead.
+    void holdDrawingAhead(bool hold);
     void pnlHolderResize();
     void VScrollBarScroll(int ScrollPos);
     void HScrollBarScroll(int ScrollPos);

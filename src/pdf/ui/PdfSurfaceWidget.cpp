@@ -181,7 +181,7 @@ QRect PdfSurfaceWidget::highlightRect(std::size_t i) const {
 }
 
 void PdfSurfaceWidget::scheduleAhead() {
-    if (stale_ || failed_) return;
+    if (stale_ || failed_ || holdAhead_) return;
     for (const PageTile& tile : tilesToDraw(page_.width, page_.height, visiblePart())) {
         if (!tiles_.count({tile.row, tile.column})) {
             setBusy(true);

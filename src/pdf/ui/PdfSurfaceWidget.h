@@ -48,6 +48,9 @@ public:
     void discardBitmap();
     // Drawing ahead registers here while it has tiles left to draw.
     void setBackgroundWork(BackgroundWork* work) { background_ = work; }
+    // Held, only what a paint shows is drawn (a screenshot of the first paint
+    // leaves before any work that follows it).
+    void holdDrawingAhead(bool hold) { holdAhead_ = hold; }
 
     // How many pictures were started, and how many tiles drawn in all.
     int pictureCount() const { return pictureCount_; }
@@ -104,6 +107,7 @@ private:
     bool stale_ = true;
     bool failed_ = false;    // a tile failed: the rest of this picture stays blank
     bool firstPaintDone_ = false;
+    bool holdAhead_ = false;
     int pictureCount_ = 0;
     int tileCount_ = 0;
     int wheelRest_ = 0;

@@ -208,6 +208,32 @@ TEST_F(PdfPaneTest, PanningAndScrollingMoveTheSurfaceWithoutRendering) {
     EXPECT_EQ(f.vsPDF()->pos(), QPoint(-29, -51));
 }
 
+// Held (a screenshot of the first paint), the surface draws what the paint
+// shows and nothing around it; let go, the next paint draws the rest.
+TEST_F(PdfPaneTest, HeldDrawingAheadDrawsOnlyWhatAPaintShows) {
+    const std::string pdf = testpdf::makePdf({{595.28, 841.89, testpdf::invoiceContent()}});
+    openInvoice(pdf);
+    TForm1& f = *form_;
+    PdfSurfaceWidget& s = *f.vsPDF();
+    f.repaint();
+    f.backgroundWork().waitUntilIdle();
+    f.pdfPane().holdDrawingAhead(true);
+    const int before = s.tileCount();
+    chooseZoom(25);  // "400": far more tiles around the view than in it
+    f.repaint();
+    for (int k = 0; k < 3; ++k) QApplication::processEvents();
+    const int around = static_cast<int>(tilesToDraw(4233, 5987, s.visiblePart()).size());
+    const int shown = s.tileCount() - before;
+    EXPECT_GT(shown, 0);
+    EXPECT_LT(shown, around);
+    EXPECT_TRUE(f.backgroundWork().idle());
+
+    f.pdfPane().holdDrawingAhead(false);
+    s.repaint();
+    f.backgroundWork().waitUntilIdle();
+    EXPECT_EQ(s.tileCount() - before, around);
+}
+
 TEST_F(PdfPaneTest, OnlyTheTilesAroundTheViewAreDrawnAndScrollingDrawsTheRest) {
     const std::string pdf = testpdf::makePdf({{595.28, 841.89, testpdf::invoiceContent()}});
     openInvoice(pdf);
