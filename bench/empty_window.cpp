@@ -3,8 +3,10 @@
 // PNG, the way `kivora --screenshot OUT FILE --first-paint` does it. Timed
 // as a whole process beside kivora (see the README's figures).
 #include <QApplication>
+#include <QGuiApplication>
 #include <QMainWindow>
 #include <QPixmap>
+#include <QScreen>
 
 #include <cstdio>
 #include <cstdlib>
@@ -21,7 +23,9 @@ int main(int argc, char** argv) {
     window.show();
     QApplication::processEvents();
     QApplication::processEvents();
-    const bool saved = window.grab().save(QString::fromLocal8Bit(argv[1]), "PNG", 80);  // as kivora saves it
+    // Taken and saved as kivora takes and saves a screenshot.
+    const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(window.winId());
+    const bool saved = shot.save(QString::fromLocal8Bit(argv[1]), "PNG", 80);
     std::fflush(nullptr);
     std::_Exit(saved ? 0 : 1);
 }

@@ -12,8 +12,10 @@
 #include "pdf/ui/PdfCommands.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QPixmap>
+#include <QScreen>
 
 #include <csignal>
 #include <cstdio>
@@ -137,7 +139,12 @@ int runHeadless(int argc, char** argv, const std::vector<std::string>& args) {
         }
     } else {
         const std::string& png = parsed.positional[0];
-        const QPixmap shot = form->grab();
+        // What the window painted, from its backing store: what a screen would
+        // show, without painting every widget again as grab() does. Parts
+        // still waiting to be painted are painted first.
+        QApplication::processEvents();
+        QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(form->winId());
+        if (shot.isNull()) shot = form->grab();
         if (!shot.save(QString::fromStdString(png), "PNG", kScreenshotQuality)) {
             std::cerr << "kivora: cannot write " << png << "\n";
             status = 1;
