@@ -27,8 +27,10 @@ bool isPayload(const XmlTree& tree, std::int32_t node) {
 } // namespace
 
 std::int32_t findEmbeddedPdf(const XmlTree& tree) {
-    const auto count = static_cast<std::int32_t>(tree.size());
-    for (std::int32_t i = 0; i < count; ++i) {
+    // An element's caption begins with its name, so only the nodes whose
+    // captions contain the element's name are looked at, found by one search
+    // through the captions rather than node by node.
+    for (std::int32_t i = tree.findCaptionContaining(kElement); i >= 0; i = tree.findCaptionContaining(kElement, i + 1)) {
         if (tree.kind(i) != XmlNodeKind::Element || tree.localName(i) != kElement) continue;
         if (tree.attribute(i, "mimeCode") == kMime) return i;
     }
