@@ -49,6 +49,9 @@ constexpr std::size_t kFirstPageLines = 100;
 // A longer document's first layout lists this many: about two pages' worth,
 // shown while the whole is laid out on a worker.
 constexpr std::size_t kFirstLinesOfLong = 40;
+// Lines of one text row each do not fill a page at that: such a first layout
+// is made again with all the lines read for it (kFirstPageLines), two pages.
+constexpr int kFirstLayoutPages = 2;
 // Lines laid out at the most: Qt keeps about 20 KB a table row while it lays
 // the document out, so 20 000 lines take close to a gigabyte. A longer
 // (or hostile) invoice lists its first 20 000 lines and says so under them.
@@ -203,7 +206,13 @@ void TForm1::showReadable() {
     ReadableResult first;
     {
         BusyCursor busy;
-        first = renderReadable(request, nullptr, {});
+        int pages = 0;
+        const HtmlPdfProgress count = [&pages](int, int total) { pages = total; };
+        first = renderReadable(request, nullptr, count);
+        if (first.readable && first.linesListed < first.lineCount && pages < kFirstLayoutPages) {
+            request.linesWhenCut = kFirstPageLines;
+            first = renderReadable(request, nullptr, {});
+        }
     }
     if (!first.readable) {
         paneSource_ = PaneSource::None;

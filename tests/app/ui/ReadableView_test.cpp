@@ -167,6 +167,26 @@ TEST_F(ReadableViewTest, ALongInvoiceEndsUpWithEveryLine) {
     EXPECT_NE(pageText(0).find("Item number 1"), std::string::npos);
 }
 
+TEST_F(ReadableViewTest, AFirstLayoutOfShortLinesStillFillsTwoPages) {
+    // Without parties the first 40 one-row lines end on the first page; the
+    // first layout then lists more of them, so that pages 1 and 2 are whole.
+    std::string x = invoiceWithLines(300);
+    for (const std::string party : {"AccountingSupplierParty", "AccountingCustomerParty"}) {
+        const auto from = x.find("<cac:" + party + ">");
+        const auto to = x.find("</cac:" + party + ">\n");
+        ASSERT_NE(to, std::string::npos);
+        x.erase(from, to + party.size() + 8 - from);
+    }
+    makeForm(write("short-lines.xml", x));
+    ASSERT_GE(shown().PageCount(), 2);
+    std::string firstPages;
+    for (int k = 0; k < shown().PageCount(); ++k) firstPages += pageText(k);
+    EXPECT_NE(firstPages.find("Item number 41"), std::string::npos);
+    EXPECT_EQ(firstPages.find("Item number 101"), std::string::npos);
+    settle();
+    EXPECT_NE(pageText(shown().PageCount() - 1).find("Item number 300"), std::string::npos);
+}
+
 TEST_F(ReadableViewTest, TheReadableDocumentFollowsAPartyEdit) {
     TForm1& f = makeForm(write("edit.xml", invoiceWithLines(2)));
     settle();
