@@ -75,8 +75,8 @@ std::unique_ptr<TForm1> openOffscreen(const std::string& file, const std::string
 }
 
 // Screenshots are saved with zlib's fastest level (Qt maps a PNG quality of
-// 80 to compression level 1): the default level took about as long as
-// painting the window, for a file only a third smaller.
+// 80 to compression level 1): Qt's default took about as long as painting the
+// window, and its files of this window came out larger, not smaller.
 constexpr int kScreenshotQuality = 80;
 
 // The arguments of --dump and --screenshot: options anywhere after the command.
