@@ -130,29 +130,21 @@ private:
         // (with or without "cbc:") contains it, so where none does the exact
         // searches below cannot find one and are not made (each reads every caption).
         bool anyVersion = false, anyProfile = false, anyTypeCode = false, anyIssueDate = false, anyDueDate = false;
+        // The value after the last caption containing name (limit bytes at most).
+        const auto take = [this](NodeIndex n, std::string_view caption, std::string_view name, std::size_t limit,
+                                 std::string& value, bool& any) {
+            if (!contains(caption, name)) return;
+            value = walk_.valueAfter(n, limit);
+            any = true;
+        };
         for (NodeIndex n = walk_.first(); n != kNoNode; n = walk_.successor(n)) {
             const std::string_view c = walk_.caption(n);
-            if (contains(c, "UBLVersionID")) {
-                version = walk_.valueAfter(n, 16);
-                anyVersion = true;
-            }
-            if (contains(c, "ProfileID")) {
-                profile = walk_.valueAfter(n, 43);
-                anyProfile = true;
-            }
-            if (contains(c, typeCodeName())) {
-                typeCode = walk_.valueAfter(n, 20);
-                anyTypeCode = true;
-            }
+            take(n, c, "UBLVersionID", 16, version, anyVersion);
+            take(n, c, "ProfileID", 43, profile, anyProfile);
+            take(n, c, typeCodeName(), 20, typeCode, anyTypeCode);
             if (number.empty() && c.starts_with("ID")) number = walk_.valueAfter(n, 20);
-            if (contains(c, "IssueDate")) {
-                issueDate = walk_.valueAfter(n, 20);
-                anyIssueDate = true;
-            }
-            if (contains(c, "DueDate")) {
-                dueDate = walk_.valueAfter(n, 20);
-                anyDueDate = true;
-            }
+            take(n, c, "IssueDate", 20, issueDate, anyIssueDate);
+            take(n, c, "DueDate", 20, dueDate, anyDueDate);
         }
         const auto exactIf = [this](bool any, std::string_view caption) {
             return any ? walk_.exactSearch(caption) : kNoNode;

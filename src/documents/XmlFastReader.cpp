@@ -249,6 +249,19 @@ private:
         return p;
     }
 
+    // Past the line end at p: a CR, or a CR LF.
+    const unsigned char* pastLineEnd(const unsigned char* p) const {
+        return p + ((end_ - p >= 2 && p[1] == '\n') ? 2 : 1);
+    }
+    // The bytes [piece, p) onto scratch_, which the first copy of a value empties.
+    void copyToScratch(const unsigned char* piece, const unsigned char* p, bool& copying) {
+        if (!copying) {
+            scratch_.clear();
+            copying = true;
+        }
+        scratch_.append(reinterpret_cast<const char*>(piece), static_cast<std::size_t>(p - piece));
+    }
+
     // Character data from p_ up to the next '<' (text) or "]]>" (a CDATA
     // section), with line ends normalised and, in text, references resolved.
     // The value is a view into the bytes unless something had to change; then
@@ -276,15 +289,12 @@ private:
                     ++p;
                     continue;
                 }
-                if (!copying) scratch_.clear(), copying = true;
-                scratch_.append(reinterpret_cast<const char*>(piece), static_cast<std::size_t>(p - piece));
+                copyToScratch(piece, p, copying);
                 p = piece = reference(p, scratch_);
             } else if (c == '\r') {
-                if (!copying) scratch_.clear(), copying = true;
-                scratch_.append(reinterpret_cast<const char*>(piece), static_cast<std::size_t>(p - piece));
+                copyToScratch(piece, p, copying);
                 scratch_ += '\n';
-                p += (end_ - p >= 2 && p[1] == '\n') ? 2 : 1;
-                piece = p;
+                p = piece = pastLineEnd(p);
             } else if (c >= 0x80) {
                 p += multiByte(p);
             } else {
@@ -293,7 +303,7 @@ private:
         }
         p_ = p;
         if (!copying) return view(from, p);
-        scratch_.append(reinterpret_cast<const char*>(piece), static_cast<std::size_t>(p - piece));
+        copyToScratch(piece, p, copying);
         return scratch_;
     }
 
@@ -311,11 +321,9 @@ private:
             if (c >= 0x80) {
                 p += multiByte(p);
             } else if (c == '\r') {
-                if (!copying) scratch_.clear(), copying = true;
-                scratch_.append(reinterpret_cast<const char*>(piece), static_cast<std::size_t>(p - piece));
+                copyToScratch(piece, p, copying);
                 scratch_ += '\n';
-                p += (end_ - p >= 2 && p[1] == '\n') ? 2 : 1;
-                piece = p;
+                p = piece = pastLineEnd(p);
             } else if (c < 0x20 && c != '\t' && c != '\n') {
                 throw Decline{};
             } else {
@@ -324,7 +332,7 @@ private:
         }
         p_ = p;
         if (!copying) return view(from, p);
-        scratch_.append(reinterpret_cast<const char*>(piece), static_cast<std::size_t>(p - piece));
+        copyToScratch(piece, p, copying);
         return scratch_;
     }
 
@@ -402,7 +410,7 @@ private:
                 ++p;
             } else if (c == '\r') {
                 values_ += ' ';
-                p += (end_ - p >= 2 && p[1] == '\n') ? 2 : 1;
+                p = pastLineEnd(p);
             } else {
                 throw Decline{};
             }

@@ -207,7 +207,7 @@ private:
     // how many come before each word: an element's place in attributeStarts_ in O(1).
     std::vector<std::uint64_t> attributedBits_;
     std::vector<std::uint32_t> attributedBefore_;
-    std::vector<std::uint32_t> attributeStarts_; // where each one's start in attributes_, and the end
+    std::vector<std::uint32_t> attributeStarts_;  // where each one's attributes start in attributes_, and the end
     std::vector<std::string> namespaces_;   // each namespace once; [0] is ""
     // Leaves whose value ends in bytes 0..32 the caption cut off: (node, those bytes),
     // ordered by node.

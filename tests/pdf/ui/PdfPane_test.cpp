@@ -46,6 +46,13 @@ protected:
         open(path);
         return path;
     }
+    // An invoice carrying a one-page A4 PDF, shown and drawn at the pane's zoom.
+    PdfSurfaceWidget& openA4Page() {
+        openInvoice(testpdf::makePdf({{595.28, 841.89, testpdf::invoiceContent()}}));
+        form_->repaint();
+        form_->backgroundWork().waitUntilIdle();
+        return *form_->vsPDF();
+    }
     void chooseZoom(int index) {
         form_->cbZoom()->setCurrentIndex(index);
         emit form_->cbZoom()->activated(index);
@@ -211,12 +218,8 @@ TEST_F(PdfPaneTest, PanningAndScrollingMoveTheSurfaceWithoutRendering) {
 // Held (a screenshot of the first paint), the surface draws what the paint
 // shows and nothing around it; let go, the next paint draws the rest.
 TEST_F(PdfPaneTest, HeldDrawingAheadDrawsOnlyWhatAPaintShows) {
-    const std::string pdf = testpdf::makePdf({{595.28, 841.89, testpdf::invoiceContent()}});
-    openInvoice(pdf);
+    PdfSurfaceWidget& s = openA4Page();
     TForm1& f = *form_;
-    PdfSurfaceWidget& s = *f.vsPDF();
-    f.repaint();
-    f.backgroundWork().waitUntilIdle();
     f.pdfPane().holdDrawingAhead(true);
     const int before = s.tileCount();
     chooseZoom(25);  // "400": far more tiles around the view than in it
@@ -235,12 +238,8 @@ TEST_F(PdfPaneTest, HeldDrawingAheadDrawsOnlyWhatAPaintShows) {
 }
 
 TEST_F(PdfPaneTest, OnlyTheTilesAroundTheViewAreDrawnAndScrollingDrawsTheRest) {
-    const std::string pdf = testpdf::makePdf({{595.28, 841.89, testpdf::invoiceContent()}});
-    openInvoice(pdf);
+    PdfSurfaceWidget& s = openA4Page();
     TForm1& f = *form_;
-    PdfSurfaceWidget& s = *f.vsPDF();
-    f.repaint();
-    f.backgroundWork().waitUntilIdle();
     const int before = s.tileCount();  // those of the picture at "55"
     chooseZoom(25);  // "400": 4233 x 5987, about 400 tiles in all
     ASSERT_EQ(s.size(), QSize(4235, 5989));
